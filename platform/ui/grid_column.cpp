@@ -1,0 +1,106 @@
+#include "platform/ui/grid_column.h"
+
+#include "platform/data/client_dataset.h"
+#include "platform/data/data_source.h"
+#include "platform/ui/grid_view.h"
+
+namespace arven::ui {
+
+GridColumn::GridColumn(GridView* view, const QString& name, const QString& fieldName, const QString& caption,
+                       int width)
+    : QObject(view), view_(view), fieldName_(fieldName), caption_(caption), width_(width)
+{
+    setObjectName(name);
+}
+
+void GridColumn::changed()
+{
+    view_->columnChanged(this);
+}
+
+void GridColumn::setFieldName(const QString& f)
+{
+    fieldName_ = f;
+    changed();
+}
+
+void GridColumn::setCaption(const QString& c)
+{
+    caption_ = c;
+    changed();
+}
+
+void GridColumn::setWidth(int w)
+{
+    width_ = w;
+    changed();
+}
+
+void GridColumn::setVisible(bool v)
+{
+    visible_ = v;
+    changed();
+}
+
+void GridColumn::setHeaderAlignment(Qt::Alignment a)
+{
+    headerAlignment_ = a;
+    changed();
+}
+
+void GridColumn::setAlignment(Qt::Alignment a)
+{
+    alignment_ = a;
+    changed();
+}
+
+void GridColumn::setCheckBox(const QVariant& checkedValue, const QVariant& uncheckedValue)
+{
+    editor_ = ColumnEditor::CheckBox;
+    checked_ = checkedValue;
+    unchecked_ = uncheckedValue;
+    changed();
+}
+
+void GridColumn::setLookupCombo(data::DataSource* listSource, const QString& keyField, const QString& listField)
+{
+    editor_ = ColumnEditor::LookupCombo;
+    listSource_ = listSource;
+    keyField_ = keyField;
+    listField_ = listField;
+    changed();
+}
+
+void GridColumn::setComboBox(const QStringList& items)
+{
+    editor_ = ColumnEditor::ComboBox;
+    items_ = items;
+    changed();
+}
+
+void GridColumn::setButtonEdit()
+{
+    editor_ = ColumnEditor::ButtonEdit;
+    changed();
+}
+
+QString GridColumn::displayText(const QVariant& value, const QString& fieldText) const
+{
+    switch (editor_) {
+    case ColumnEditor::CheckBox:
+        if (data::isNull(value))
+            return QStringLiteral("[ ]");
+        return data::valueToString(value) == data::valueToString(checked_) ? QStringLiteral("[x]")
+                                                                           : QStringLiteral("[ ]");
+    case ColumnEditor::LookupCombo: {
+        if (data::isNull(value) || !listSource_ || !listSource_->dataSet() || !listSource_->dataSet()->active())
+            return {};
+        const QVariant shown = listSource_->dataSet()->lookup(keyField_, value, listField_);
+        return data::valueToString(shown);
+    }
+    default:
+        return fieldText;
+    }
+}
+
+}  // namespace arven::ui

@@ -1,0 +1,110 @@
+#pragma once
+// A column of a grid table view: the field it shows, caption, width,
+// visibility, header alignment and its editor. Columns are components of
+// their window, found by their old names.
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace arven::data {
+class DataSource;
+}
+
+namespace arven::ui {
+
+class GridView;
+
+enum class ColumnEditor {
+    Text,         // plain text edit
+    CheckBox,     // checked / unchecked values
+    LookupCombo,  // a list data source: key field stored, list field shown
+    ComboBox,     // fixed items, the text is stored
+    ButtonEdit,   // text with a button at the right
+};
+
+class GridColumn : public QObject {
+    Q_OBJECT
+
+public:
+    GridColumn(GridView* view, const QString& name, const QString& fieldName, const QString& caption = {},
+               int width = 64);
+
+    GridView& view() const { return *view_; }
+
+    const QString& FieldName() const { return fieldName_; }
+    void setFieldName(const QString& f);
+    // Caption (the field's display label when empty).
+    const QString& Caption() const { return caption_; }
+    void setCaption(const QString& c);
+    int Width() const { return width_; }
+    void setWidth(int w);
+    bool Visible() const { return visible_; }
+    void setVisible(bool v);
+    Qt::Alignment HeaderAlignment() const { return headerAlignment_; }
+    void setHeaderAlignment(Qt::Alignment a);
+    Qt::Alignment Alignment() const { return alignment_; }
+    void setAlignment(Qt::Alignment a);
+    bool ReadOnly() const { return readOnly_; }
+    void setReadOnly(bool r) { readOnly_ = r; }
+    bool Sortable() const { return sortable_; }
+    void setSortable(bool s) { sortable_ = s; }
+    bool Filterable() const { return filterable_; }
+    void setFilterable(bool f) { filterable_ = f; }
+
+    ColumnEditor Editor() const { return editor_; }
+
+    // Check box: the values stored for checked and unchecked.
+    void setCheckBox(const QVariant& checkedValue, const QVariant& uncheckedValue);
+    const QVariant& CheckedValue() const { return checked_; }
+    const QVariant& UncheckedValue() const { return unchecked_; }
+
+    // Lookup combo over `listSource`: stores keyField, shows listField.
+    void setLookupCombo(data::DataSource* listSource, const QString& keyField, const QString& listField);
+    data::DataSource* ListSource() const { return listSource_; }
+    const QString& KeyField() const { return keyField_; }
+    const QString& ListField() const { return listField_; }
+    // Caption of the shown column in the drop-down list.
+    QString ListColumnCaption;
+    // The choice is written to the field as soon as it is made.
+    bool ImmediatePost = false;
+    // Runs before the drop-down list opens (lists refresh themselves here).
+    std::function<void(GridColumn&)> OnDropDown;
+    // Runs when the drop-down list closes after a choice.
+    std::function<void(GridColumn&)> OnCloseUp;
+
+    // Combo box with fixed items.
+    void setComboBox(const QStringList& items);
+    const QStringList& Items() const { return items_; }
+
+    // Text with a button: OnButtonClick runs when it is pressed.
+    void setButtonEdit();
+    std::function<void(GridColumn&)> OnButtonClick;
+
+    // Runs after the operator changed the value of this column's cell.
+    std::function<void(GridColumn&)> OnValueChanged;
+
+    // The text a cell shows for a stored value.
+    QString displayText(const QVariant& value, const QString& fieldText) const;
+
+private:
+    void changed();
+
+    GridView* view_;
+    QString fieldName_;
+    QString caption_;
+    int width_;
+    bool visible_ = true;
+    Qt::Alignment headerAlignment_ = Qt::AlignCenter;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    bool readOnly_ = false;
+    bool sortable_ = true;
+    bool filterable_ = true;
+    ColumnEditor editor_ = ColumnEditor::Text;
+    QVariant checked_ = 1, unchecked_ = 0;
+    data::DataSource* listSource_ = nullptr;
+    QString keyField_, listField_;
+    QStringList items_;
+};
+
+}  // namespace arven::ui
