@@ -1,6 +1,8 @@
 #include "platform/sql/plsql_block.h"
 
 #include "platform/data/errors.h"
+#include "platform/sql/plsql_parser.h"
+#include "platform/sql/plsql_runner.h"
 
 namespace arven::sql {
 
@@ -29,9 +31,25 @@ bool isPlsqlBlock(const QString& text)
     return word("BEGIN") || word("DECLARE");
 }
 
-std::unique_ptr<PlsqlBlock> PlsqlBlock::parse(const QString&)
+namespace {
+
+class ParsedBlock final : public PlsqlBlock {
+public:
+    explicit ParsedBlock(std::unique_ptr<plsql::Program> p) : program_(std::move(p)) {}
+    qint64 run(Session& session, const data::Params& binds) override
+    {
+        return plsql::runProgram(*program_, session, binds);
+    }
+
+private:
+    std::unique_ptr<plsql::Program> program_;
+};
+
+}  // namespace
+
+std::unique_ptr<PlsqlBlock> PlsqlBlock::parse(const QString& text)
 {
-    throw EDatabaseError(QStringLiteral("PL/SQL blocks are not supported yet"));
+    return std::make_unique<ParsedBlock>(plsql::parseProgram(text));
 }
 
 }  // namespace arven::sql
