@@ -1,0 +1,90 @@
+#include "platform/server/schema.h"
+
+#include "platform/data/errors.h"
+#include "platform/server/password_hash.h"
+#include "platform/sql/sqlite_driver.h"
+
+#include <QFileInfo>
+
+namespace arven::server {
+
+namespace {
+
+// Hashes are bound values: keep them out of whatever trace the caller has
+// installed on the connection.
+class TraceSuspended {
+public:
+    explicit TraceSuspended(data::Connection& c) : c_(c), previous_(c.setTraceHook({})) {}
+    ~TraceSuspended() { c_.setTraceHook(std::move(previous_)); }
+
+private:
+    data::Connection& c_;
+    data::TraceHook previous_;
+};
+
+data::Params bind(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    data::Params p;
+    for (const auto& [name, value] : values) p.add(QString::fromLatin1(name)).setValue(value);
+    return p;
+}
+
+}  // namespace
+
+void createSchema(data::Connection& connection)
+{
+    for (const QString& statement : schemaStatements()) connection.execSQL(statement);
+}
+
+void addLogin(data::Connection& connection, const LoginAccount& login, HashCost cost)
+{
+    const QString user = login.username.trimmed().toUpper();
+    if (user.isEmpty() || login.password.isEmpty()) throw Exception(QStringLiteral("A login needs a name and a password"));
+    const QString hash = hashPassword(login.password, cost);
+    TraceSuspended quiet(connection);
+    connection.execSQL(QStringLiteral("DELETE FROM ARVEN.LOGIN_COMPANY WHERE USERNAME = :USERNAME"), bind({{"USERNAME", user}}));
+    connection.execSQL(QStringLiteral("DELETE FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = :USERNAME"), bind({{"USERNAME", user}}));
+    connection.execSQL(QStringLiteral("INSERT INTO ARVEN.LOGIN_ACCOUNT (USERNAME, PASSWORD_HASH, NO_INSERT, NO_UPDATE, NO_DELETE) "
+                                      "VALUES (:USERNAME, :HASH, :NO_INSERT, :NO_UPDATE, :NO_DELETE)"),
+                       bind({{"USERNAME", user}, {"HASH", hash}, {"NO_INSERT", login.noInsert ? 1 : 0},
+                             {"NO_UPDATE", login.noUpdate ? 1 : 0}, {"NO_DELETE", login.noDelete ? 1 : 0}}));
+    for (int company : login.companies)
+        connection.execSQL(QStringLiteral("INSERT INTO ARVEN.LOGIN_COMPANY (USERNAME, CODIGO_EMPRESA) VALUES (:USERNAME, :EMPRESA)"),
+                           bind({{"USERNAME", user}, {"EMPRESA", company}}));
+}
+
+void setRolePassword(data::Connection& connection, const QString& role, const QString& password, HashCost cost)
+{
+    if (password.isEmpty()) throw Exception(QStringLiteral("A role needs a password"));
+    const QString name = role.trimmed().toUpper();
+    const QString hash = hashPassword(password, cost);
+    TraceSuspended quiet(connection);
+    connection.execSQL(QStringLiteral("DELETE FROM ARVEN.ROLE_PASSWORD WHERE ROLE_NAME = :ROLE_NAME"), bind({{"ROLE_NAME", name}}));
+    connection.execSQL(QStringLiteral("INSERT INTO ARVEN.ROLE_PASSWORD (ROLE_NAME, PASSWORD_HASH) VALUES (:ROLE_NAME, :HASH)"),
+                       bind({{"ROLE_NAME", name}, {"HASH", hash}}));
+}
+
+void createDatabase(const QString& path, const DatabaseSetup& setup, const std::function<void(data::Connection&)>& fill)
+{
+    if (QFileInfo::exists(path)) throw Exception(QStringLiteral("The file %1 already exists").arg(path));
+    // A plain engine connection: the suite's login check needs the logins
+    // this very call creates.
+    data::Connection c(sql::sqliteDriverFactory());
+    c.params().set(QStringLiteral("Database"), path);
+    c.open();
+    c.startTransaction();
+    try {
+        createSchema(c);
+        setRolePassword(c, QStringLiteral("ARVEN_USER"), setup.rolePassword, setup.hashCost);
+        for (const LoginAccount& login : setup.logins) addLogin(c, login, setup.hashCost);
+        if (fill) fill(c);
+        c.commit();
+    } catch (...) {
+        c.rollback();
+        c.close();
+        throw;
+    }
+    c.close();
+}
+
+}  // namespace arven::server

@@ -1,0 +1,87 @@
+// The login and the role: a session opens only for a stored login whose
+// password matches its salted hash, and SET ROLE ... IDENTIFIED BY enables a
+// role only with the password whose hash is stored for it. Messages never
+// carry a password or a hash.
+#include "platform/data/errors.h"
+#include "platform/data/value.h"
+#include "platform/server/password_hash.h"
+#include "platform/server/routines.h"
+#include "platform/server/suite_extensions.h"
+
+#include <QRegularExpression>
+
+namespace arven::server::detail {
+
+namespace {
+
+void authenticate(sql::Session& s, const data::ConnectionParams& cp)
+{
+    const QString user = cp.value(QStringLiteral("User_Name")).trimmed().toUpper();
+    const QString password = cp.value(QStringLiteral("Password"));
+    if (user.isEmpty() || password.isEmpty()) throw EDatabaseError(QString::fromLatin1(kLogonDenied));
+    QVariant hash;
+    try {
+        hash = scalar(s, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = :USERNAME"),
+                      params({{"USERNAME", user}}));
+    } catch (const EDatabaseError&) {
+        // Not a suite database (no logins at all): the same answer as a bad login.
+        throw EDatabaseError(QString::fromLatin1(kLogonDenied));
+    }
+    // Unknown user and wrong password give the same answer.
+    if (data::isNull(hash) || !verifyPassword(hash.toString(), password))
+        throw EDatabaseError(QString::fromLatin1(kLogonDenied));
+    s.setUser(user);
+    s.setVariable(QStringLiteral("EMPRESA"), QVariant());
+}
+
+// Splits "SET ROLE A IDENTIFIED BY x" into words; a quoted password keeps
+// its spelling without the quotes.
+QStringList words(const QString& statement)
+{
+    QString t = statement.trimmed();
+    while (t.endsWith(QLatin1Char(';'))) t.chop(1);
+    return t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+bool setRole(sql::Session& s, const QString& statement)
+{
+    const QStringList w = words(statement);
+    if (w.size() < 3 || w[0].compare(QLatin1String("SET"), Qt::CaseInsensitive) != 0
+        || w[1].compare(QLatin1String("ROLE"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString role = w[2].toUpper();
+    if (role == QLatin1String("NONE")) {
+        s.setVariable(QStringLiteral("ROLE"), QVariant());
+        return true;
+    }
+    QString password;
+    if (w.size() == 5 && w[3].compare(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) == 0
+        && w[4].compare(QLatin1String("BY"), Qt::CaseInsensitive) == 0) {
+        password.clear();  // "IDENTIFIED BY" with nothing after it
+    } else if (w.size() == 6 && w[3].compare(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) == 0
+               && w[4].compare(QLatin1String("BY"), Qt::CaseInsensitive) == 0) {
+        password = w[5];
+        if (password.size() >= 2 && password.startsWith(QLatin1Char('"')) && password.endsWith(QLatin1Char('"')))
+            password = password.mid(1, password.size() - 2);
+    } else if (w.size() != 3) {
+        throw EDatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended"));
+    }
+    const QVariant hash = scalar(s, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD WHERE ROLE_NAME = :ROLE_NAME"),
+                                 params({{"ROLE_NAME", role}}));
+    if (data::isNull(hash))
+        throw EDatabaseError(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role));
+    if (password.isEmpty() || !verifyPassword(hash.toString(), password))
+        throw EDatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
+    s.setVariable(QStringLiteral("ROLE"), role);
+    return true;
+}
+
+}  // namespace
+
+void registerSessionSecurity(sql::Extensions& ext)
+{
+    ext.addOpenHook(authenticate);
+    ext.addCommandHandler(setRole);
+}
+
+}  // namespace arven::server::detail

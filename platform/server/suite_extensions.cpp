@@ -1,0 +1,63 @@
+#include "platform/server/suite_extensions.h"
+
+#include "platform/data/errors.h"
+#include "platform/server/routines.h"
+#include "platform/sql/sqlite_driver.h"
+
+namespace arven::server {
+
+std::shared_ptr<const sql::Extensions> suiteExtensions()
+{
+    static const std::shared_ptr<const sql::Extensions> ext = [] {
+        auto e = std::make_shared<sql::Extensions>();
+        detail::registerSessionSecurity(*e);
+        detail::registerPkgArven(*e);
+        detail::registerPkgLoteAbate(*e);
+        detail::registerSlaughterSequence(*e);
+        detail::registerClassification(*e);
+        detail::registerPkgHistoricoAnomalia(*e);
+        detail::registerPkgLayoutExp(*e);
+        return std::shared_ptr<const sql::Extensions>(std::move(e));
+    }();
+    return ext;
+}
+
+data::Connection::DriverFactory suiteDriverFactory(std::function<QDateTime()> clock)
+{
+    sql::SqliteOptions options;
+    options.extensions = suiteExtensions();
+    options.clock = std::move(clock);
+    return sql::sqliteDriverFactory(std::move(options));
+}
+
+namespace detail {
+
+QVariant arg(const std::vector<QVariant>& args, size_t i)
+{
+    return i < args.size() ? args[i] : QVariant();
+}
+
+QVariant scalar(sql::Session& s, const QString& sql, const data::Params& p)
+{
+    const sql::ResultSet rs = s.query(sql, p);
+    if (rs.rows.empty() || rs.rows.front().empty()) return {};
+    return rs.rows.front().front();
+}
+
+data::Params params(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    data::Params p;
+    for (const auto& [name, value] : values) {
+        data::Param& param = p.add(QString::fromLatin1(name));
+        param.setValue(value);
+    }
+    return p;
+}
+
+void refuse(const QString& message)
+{
+    throw EDatabaseError(message);
+}
+
+}  // namespace detail
+}  // namespace arven::server
