@@ -56,7 +56,7 @@ using LocateOptions = unsigned;
 
 enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
 
-struct Row;
+struct CachedRow;
 
 // One change the server refused, as the reconcile-error event sees it.
 // Values are by field index; "assigned" tells whether a value exists
@@ -234,24 +234,24 @@ private:
     bool fetchMore(int count);  // false when nothing more came
     void fetchAll();
     void rebuildView();
-    bool rowVisible(const Row& r) const;
+    bool rowVisible(const CachedRow& r) const;
     void sortView();
-    int viewIndexOf(const Row* r) const;
+    int viewIndexOf(const CachedRow* r) const;
     void moveTo(int index);
     void doScrollTo(int index);
-    Row* currentRow() const;
+    CachedRow* currentRow() const;
     void insertRow(bool appending);
-    void dropChange(Row& r);
-    void removeRow(Row* r);
-    void mergeApplied(Row& r);
+    void dropChange(CachedRow& r);
+    void removeRow(CachedRow* r);
+    void mergeApplied(CachedRow& r);
     bool findRow(const std::vector<DataSetField*>& fields, const std::vector<QVariant>& values,
                  LocateOptions options, int& viewIndex);
-    std::vector<QVariant> keyValuesOf(const Row& r) const;
-    void applyOne(Row& r);
-    void fillReconcile(ReconcileError& e, Row& r, UpdateKind kind, const QString& message);
+    std::vector<QVariant> keyValuesOf(const CachedRow& r) const;
+    void applyOne(CachedRow& r);
+    void fillReconcile(ReconcileError& e, CachedRow& r, UpdateKind kind, const QString& message);
     void resolve(ReconcileError& e, ReconcileAction action);
     void invalidateIndexes();
-    void indexRowChanged(Row& r, const std::vector<QVariant>& before);
+    void indexRowChanged(CachedRow& r, const std::vector<QVariant>& before);
 
     QString name_;
     Provider* provider_ = nullptr;
@@ -260,9 +260,9 @@ private:
     std::vector<std::unique_ptr<DataSetField>> fields_;
     std::vector<FieldDescription> descriptions_;
 
-    std::vector<std::unique_ptr<Row>> rows_;  // fetched and inserted rows, server order
-    std::vector<Row*> view_;                  // rows shown, in display order
-    std::vector<Row*> changes_;               // rows with a pending change, in order of change
+    std::vector<std::unique_ptr<CachedRow>> rows_;  // fetched and inserted rows, server order
+    std::vector<CachedRow*> view_;                  // rows shown, in display order
+    std::vector<CachedRow*> changes_;               // rows with a pending change, in order of change
     quint64 nextRowId_ = 1;
     quint64 nextChangeSeq_ = 1;
     int cur_ = -1;                            // index into view_
@@ -270,7 +270,7 @@ private:
     bool bof_ = true;
 
     std::vector<QVariant> editBuffer_;        // the row being edited or inserted
-    Row* insertRow_ = nullptr;                // the row being inserted (in view_, not yet in rows_ as posted)
+    std::unique_ptr<CachedRow> inserting_;          // the row being inserted: shown, not yet posted
     bool modified_ = false;
 
     QString filterText_;
