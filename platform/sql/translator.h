@@ -1,0 +1,73 @@
+#pragma once
+// The Oracle-to-SQLite translator, callable without a database:
+// translate(text, catalog) returns the SQLite statements that do what the
+// Oracle text does, or raises EDatabaseError naming what it could not
+// translate (never a wrong statement).
+//
+// Conventions of the translated text (the driver relies on them):
+// - bind markers become ?N, N-1 indexing Translation::params;
+// - schema-qualified names become one quoted SQLite name "SCHEMA.NAME";
+// - unquoted identifiers become quoted upper-case identifiers;
+// - Oracle semantics that SQLite lacks are calls of the ora_* functions
+//   registered by the driver (platform/sql/ora_functions.h);
+// - registered extension functions are called by their mangled name
+//   (extensionFunctionName()).
+#include "platform/sql/extensions.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace arven::sql {
+
+// The schemas of the suite (ARVEN, ARVEN_PEC, ...).
+bool isKnownSchema(const QString& upperName);
+
+// What the translator knows of the database it translates for.
+class Catalog {
+public:
+    virtual ~Catalog() = default;
+    // Upper-case name: one of the known schemas or a schema the database has.
+    virtual bool isSchema(const QString& upperName) const { return isKnownSchema(upperName); }
+    // A registered extension function by its full upper-case dotted name.
+    virtual const FunctionDef* function(const QString& upperName) const
+    {
+        Q_UNUSED(upperName);
+        return nullptr;
+    }
+};
+
+// A catalog that knows the suite's schemas and nothing else.
+const Catalog& defaultCatalog();
+
+// The SQLite name under which an extension function is registered.
+QString extensionFunctionName(const QString& upperName);
+
+// Static type of an expression, as far as the translator can tell.
+enum class ValueType { Unknown, Number, Text, Date };
+
+enum class StatementKind {
+    Query,     // returns rows
+    Dml,       // INSERT, UPDATE, DELETE
+    Ddl,       // CREATE, DROP, ALTER, TRUNCATE: the driver reloads its catalog afterwards
+    Command,   // not SQL: handed to the extensions' command handlers (SET ROLE ...)
+    Commit,
+    Rollback,
+};
+
+struct Translation {
+    StatementKind kind = StatementKind::Query;
+    // The SQLite statements, run in order; a query's rows come from the last.
+    QStringList sql;
+    // Bind names in slot order: ?N binds params[N-1]. Names keep their spelling.
+    QStringList params;
+    // Inferred types of result columns that are expressions, by column name.
+    QHash<QString, ValueType> columnTypes;
+    // The statement calls NEXTVAL (the driver then takes the write lock first).
+    bool usesSequence = false;
+};
+
+Translation translate(const QString& oracleText, const Catalog& catalog = defaultCatalog());
+
+}  // namespace arven::sql
