@@ -11,6 +11,8 @@ struct EventCase {
     QStringList expected;
 };
 
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
 class EventOrder : public DataSetTest, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(EventOrder, FiresInTheOldOrder)
