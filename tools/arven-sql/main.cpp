@@ -1,0 +1,93 @@
+// arven-sql: runs Oracle-dialect statements and blocks on a database file.
+//
+//   arven-sql DBFILE                  statements from standard input
+//   arven-sql DBFILE -e 'STATEMENT'   one statement
+//   --user U [--password P]           log in as a suite user: the suite's
+//                                     stored routines become available
+//
+// Without --user the file is opened as a plain embedded database (whoever
+// can read the file owns it). The password may come from ARVEN_PASSWORD
+// instead of the command line, where other local users could see it.
+#include "platform/data/connection.h"
+#include "platform/data/errors.h"
+#include "platform/server/suite_extensions.h"
+#include "platform/sql/sqlite_driver.h"
+#include "tools/arven-sql/shell.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+int usage(QTextStream& err)
+{
+    err << "usage: arven-sql DBFILE [--user USER [--password PASSWORD]] [-e STATEMENT]\n"
+           "Reads statements and blocks from standard input, each ended by a line holding only \"/\"\n"
+           "(a plain statement may also end with \";\" at the end of a line).\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments().mid(1);
+
+    QString file, user, password, statement;
+    bool haveStatement = false;
+    bool havePassword = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (a == QLatin1String("-e") || a == QLatin1String("--user") || a == QLatin1String("--password")) {
+            const auto v = value();
+            if (!v) return usage(err);
+            if (a == QLatin1String("-e")) { statement = *v; haveStatement = true; }
+            else if (a == QLatin1String("--user")) user = *v;
+            else { password = *v; havePassword = true; }
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            return usage(err);
+        } else if (file.isEmpty() && !a.startsWith(QLatin1Char('-'))) {
+            file = a;
+        } else {
+            return usage(err);
+        }
+    }
+    if (file.isEmpty()) return usage(err);
+    if (!havePassword) password = qEnvironmentVariable("ARVEN_PASSWORD");
+
+    arven::data::Connection conn;
+    if (user.isEmpty()) {
+        conn.setDriverFactory(arven::sql::sqliteDriverFactory());
+    } else {
+        conn.setDriverFactory(arven::server::suiteDriverFactory());
+        conn.params().set(QStringLiteral("User_Name"), user);
+        conn.params().set(QStringLiteral("Password"), password);
+    }
+    conn.params().set(QStringLiteral("Database"), file);
+    try {
+        conn.open();
+    } catch (const arven::Exception& e) {
+        err << "Cannot open " << file << ": " << e.message() << '\n';
+        return 1;
+    }
+
+    arven::tools::Shell shell(conn, out, err);
+    int status = 0;
+    if (haveStatement) {
+        status = shell.execute(statement) ? 0 : 1;
+    } else {
+        QTextStream in(stdin);
+        status = shell.runScript(in);
+    }
+    conn.close();
+    return status;
+}
