@@ -97,6 +97,8 @@ TCF_EntryGrid7::~TCF_EntryGrid7()
         Main_CDS->close();
     } catch (...) {
     }
+    // The grids bound to Main_DTS go before the list chain does.
+    releaseControls();
 }
 
 void TCF_EntryGrid7::FormCreate()

@@ -123,6 +123,13 @@ void Form::Close()
         OnClose();
 }
 
+void Form::releaseControls()
+{
+    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children)
+        delete w;
+}
+
 bool Form::CloseQuery()
 {
     return OnCloseQuery ? OnCloseQuery() : true;

@@ -79,6 +79,10 @@ protected:
     // Key preview: true swallows the key.
     virtual bool FormKeyPress(QKeyEvent* event);
     virtual bool CloseQuery();
+    // Deletes the window's controls now. A window that owns data objects
+    // (datasets, data sources) as members calls this first in its
+    // destructor, so no control outlives the data it shows.
+    void releaseControls();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
