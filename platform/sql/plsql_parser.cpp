@@ -35,6 +35,10 @@ const char* const kUnsupportedStatements[] = {
 // Thrown inside the expression parser when an expression needs SQL.
 struct NotSimple {};
 
+// Deeper nesting than any real block is refused, so that neither the parser
+// nor the runner can run out of stack.
+constexpr int kMaxNesting = 200;
+
 class Parser {
 public:
     explicit Parser(const QString& source) : src_(source), toks_(tokenize(source)) {}
@@ -311,9 +315,20 @@ private:
         return s;
     }
 
+    // Counts the nesting of statements and sub-expressions.
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser, const Token& at) : p(parser)
+        {
+            if (++p.nesting_ > kMaxNesting) p.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(kMaxNesting));
+        }
+        ~Nest() { --p.nesting_; }
+    };
+
     std::unique_ptr<Stmt> parseStatement()
     {
         const Token& t = peek();
+        Nest nest(*this, t);
         if (t.kind == TokenKind::Symbol && t.text == QLatin1String("<<")) unsupported(t, QStringLiteral("a label"));
         if (t.kind == TokenKind::Bind) {
             if (peek(1).symbol(":=")) unsupported(t, QStringLiteral("assigning to the bind variable :%1").arg(t.text));
@@ -643,6 +658,8 @@ private:
             }
         }
         if (to == from) fail(toks_[from], QStringLiteral("expected an expression, found %1").arg(describe(toks_[from])));
+        // Operator chains become trees as deep as they are long.
+        if (to - from > 4000) fail(toks_[from], QStringLiteral("expression too long"));
         ExprPtr e;
         try {
             exprEnd_ = to;
@@ -693,6 +710,7 @@ private:
     }
     ExprPtr parseNot()
     {
+        Nest nest(*this, ep());
         if (ep().word("NOT")) {
             const Token& t = next();
             auto e = node(Expr::Kind::Not, t.begin);
@@ -754,6 +772,7 @@ private:
     ExprPtr parseUnary()
     {
         const Token& t = ep();
+        Nest nest(*this, t);
         if (t.symbol("-")) {
             next();
             auto e = node(Expr::Kind::Negate, t.begin);
@@ -835,6 +854,7 @@ private:
     size_t pos_ = 0;
     int exprEnd_ = 0;
     int handlerDepth_ = 0;
+    int nesting_ = 0;
     std::unique_ptr<Program> prog_;
     std::vector<QHash<QString, int>> varScopes_;
     std::vector<QHash<QString, int>> cursorScopes_;

@@ -64,6 +64,17 @@ TEST(PlsqlParse, RefusesWhatItDoesNotRunNamingItAndWhere)
     }
 }
 
+TEST(PlsqlParse, RefusesNestingBeyondItsLimitInsteadOfExhaustingTheStack)
+{
+    const QString deep = QStringLiteral("BEGIN P(%1 1 %2); END;").arg(QString(300, QLatin1Char('(')), QString(300, QLatin1Char(')')));
+    EXPECT_THROW(PlsqlBlock::parse(deep), EDatabaseError);
+    const QString nested = QStringLiteral("BEGIN %1 NULL; %2 END;")
+                               .arg(QStringLiteral("IF 1 = 1 THEN ").repeated(300), QStringLiteral("END IF; ").repeated(300));
+    EXPECT_THROW(PlsqlBlock::parse(nested), EDatabaseError);
+    const QString fine = QStringLiteral("BEGIN P(%1 1 %2); END;").arg(QString(50, QLatin1Char('(')), QString(50, QLatin1Char(')')));
+    EXPECT_NO_THROW(PlsqlBlock::parse(fine));
+}
+
 TEST(PlsqlParse, AcceptsTheFormsTheWindowsSend)
 {
     const char* const texts[] = {
