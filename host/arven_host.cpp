@@ -1,0 +1,160 @@
+// arven-host: the suite's host as a program. It loads libarven_brincos.so,
+// opens the session from a connection text, sets the company, opens
+// "Consulta de Rastreabilidade" and unloads, exactly as the suite does.
+#include "host/host_options.h"
+#include "library/arven_brincos.h"
+#include "platform/ui/dump.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <dlfcn.h>
+#include <exception>
+
+using namespace arven::host;
+
+namespace {
+
+QString exeDir() { return QCoreApplication::applicationDirPath(); }
+
+void fail(const QString& message)
+{
+    std::fprintf(stderr, "arven-host: %s\n", qPrintable(message));
+}
+
+// The demo plant under the user's data folder, built again when it has no
+// slaughter day today. Returns the connection text.
+QByteArray demoConnectionText()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/arven");
+    QDir().mkpath(dir);
+    const QString db = dir + QStringLiteral("/demo.db");
+    const QString paramsFile = dir + QStringLiteral("/demo.params");
+    const QString stamp = dir + QStringLiteral("/demo.built");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QFile st(stamp);
+    const bool fresh = QFile::exists(db) && QFile::exists(paramsFile) && st.open(QIODevice::ReadOnly)
+        && QString::fromUtf8(st.readAll()).trimmed() == today;
+    st.close();
+    if (!fresh) {
+        QString tool = exeDir() + QStringLiteral("/../tools/arven-demo-db/arven-demo-db");
+        if (!QFileInfo::exists(tool)) tool = exeDir() + QStringLiteral("/arven-demo-db");
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(db + QLatin1String(suffix));
+        QProcess p;
+        p.start(tool, {db});
+        if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            throw std::runtime_error(("could not build the demo database: "
+                                      + p.readAllStandardError()).toStdString());
+        }
+        QFile out(paramsFile);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write " + paramsFile.toStdString());
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        out.write(p.readAllStandardOutput());
+        out.close();
+        QFile s(stamp);
+        if (s.open(QIODevice::WriteOnly | QIODevice::Truncate)) s.write(today.toUtf8());
+    }
+    QFile in(paramsFile);
+    if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + paramsFile.toStdString());
+    return in.readAll();
+}
+
+// Inspection: once the lot list is on screen, save and/or print it, then close it.
+void inspectWhenShown(const HostOptions& o, int& status)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, o, &status] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("F_ManutencaoBrincos") || !w->isVisible()) continue;
+            timer->stop();
+            QApplication::processEvents();
+            if (!o.screenshot.isEmpty() && !w->grab().save(o.screenshot)) {
+                fail(QStringLiteral("cannot write ") + o.screenshot);
+                status = 1;
+            }
+            if (o.dump) std::printf("%s", qPrintable(arven::ui::dumpWindow(*w)));
+            w->close();
+            if (w->isVisible()) w->hide();
+            QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+            return;
+        }
+    });
+    timer->start();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const HostOptions o = parseHostOptions(args);
+    if (!o.error.isEmpty()) {
+        fail(o.error);
+        std::fprintf(stderr, "%s", qPrintable(hostUsage()));
+        return 2;
+    }
+    const bool inspecting = !o.screenshot.isEmpty() || o.dump;
+    if (o.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!o.offscreen && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen")) {
+        fail(QStringLiteral("no display. Run with a display, or take a picture of the window instead:\n"
+                            "  arven-host --demo --offscreen --screenshot window.png"));
+        return 2;
+    }
+    QApplication app(argc, argv);
+
+    QByteArray params;
+    try {
+        if (o.demo) {
+            params = demoConnectionText();
+        } else {
+            QFile f(o.paramsFile);
+            if (!f.open(QIODevice::ReadOnly)) { fail(QStringLiteral("cannot read ") + o.paramsFile); return 2; }
+            params = f.readAll();
+        }
+    } catch (const std::exception& e) {
+        fail(QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+
+    QString lib = qEnvironmentVariable("ARVEN_LIBRARY");
+    if (lib.isEmpty()) lib = exeDir() + QStringLiteral("/libarven_brincos.so");
+    void* handle = dlopen(lib.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) { fail(QString::fromLocal8Bit(dlerror())); return 1; }
+    auto dbSync = reinterpret_cast<DBSyncXE_t>(dlsym(handle, "DBSyncXE"));
+    auto setEmpresa = reinterpret_cast<SetEmpresa_t>(dlsym(handle, "SetEmpresa"));
+    auto openWindow = reinterpret_cast<Ex_F_ManutencaoBrincos_t>(dlsym(handle, "Ex_F_ManutencaoBrincos"));
+    auto libExit = reinterpret_cast<LibExit_t>(dlsym(handle, "LibExit"));
+    if (!dbSync || !setEmpresa || !openWindow || !libExit) { fail(QStringLiteral("missing entry points in ") + lib); return 1; }
+
+    int status = 0;
+    try {
+        dbSync(0, 0, params.constData());
+        if (o.company) setEmpresa(*o.company);
+        if (inspecting) inspectWhenShown(o, status);
+        const bool modal = !o.modeless && !inspecting;
+        openWindow(0, modal ? 1 : 0);
+        if (!modal) app.exec();
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        status = 1;
+    }
+    try {
+        libExit();
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        status = 1;
+    }
+    dlclose(handle);
+    return status;
+}

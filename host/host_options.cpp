@@ -1,0 +1,44 @@
+#include "host/host_options.h"
+
+namespace arven::host {
+
+HostOptions parseHostOptions(const QStringList& args)
+{
+    HostOptions o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto next = [&](QString& out) {
+            if (i + 1 >= args.size()) { o.error = a + QStringLiteral(" needs a value"); return false; }
+            out = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--params")) { next(o.paramsFile); }
+        else if (a == QLatin1String("--company")) {
+            if (next(v)) {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (ok) o.company = d; else o.error = QStringLiteral("--company needs a number");
+            }
+        }
+        else if (a == QLatin1String("--modeless")) o.modeless = true;
+        else if (a == QLatin1String("--demo")) o.demo = true;
+        else if (a == QLatin1String("--offscreen")) o.offscreen = true;
+        else if (a == QLatin1String("--screenshot")) next(o.screenshot);
+        else if (a == QLatin1String("--dump")) o.dump = true;
+        else o.error = QStringLiteral("unknown option ") + a;
+        if (!o.error.isEmpty()) break;
+    }
+    if (o.error.isEmpty() && !o.demo && o.paramsFile.isEmpty())
+        o.error = QStringLiteral("give --params FILE or --demo");
+    return o;
+}
+
+QString hostUsage()
+{
+    return QStringLiteral(
+        "usage: arven-host (--params FILE | --demo) [--company N] [--modeless]\n"
+        "                  [--offscreen] [--screenshot FILE.png] [--dump]\n");
+}
+
+}  // namespace arven::host

@@ -1,0 +1,23 @@
+#pragma once
+// The host program's command line.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace arven::host {
+
+struct HostOptions {
+    QString paramsFile;            // --params FILE: the connection text
+    std::optional<double> company; // --company N: SetEmpresa after connecting
+    bool modeless = false;         // --modeless
+    bool demo = false;             // --demo: the embedded demo plant
+    bool offscreen = false;        // --offscreen: no display needed
+    QString screenshot;            // --screenshot FILE.png
+    bool dump = false;             // --dump: print the lot list and exit
+    QString error;                 // set when the command line is wrong
+};
+
+HostOptions parseHostOptions(const QStringList& args);
+QString hostUsage();
+
+}  // namespace arven::host

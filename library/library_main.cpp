@@ -1,0 +1,109 @@
+#include "library/library_main.h"
+
+#include "eartag/lot_list_window.h"
+#include "library/connection_text.h"
+#include "platform/data/errors.h"
+#include "platform/data/value.h"
+#include "platform/os/clock.h"
+#include "platform/server/settings.h"
+#include "platform/server/suite_extensions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "session/database_routines.h"
+#include "session/global_library.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+namespace arven::library {
+
+namespace {
+// The modal clock check allows this much difference (three hours, in days).
+constexpr double kClockTolerance = 0.125;
+// Lot lists opened without waiting live until the library unloads.
+std::vector<QPointer<TF_ManutencaoBrincos>> modelessWindows;
+}  // namespace
+
+void load()
+{
+    if (Global_Library) return;
+    ui::ensureApplication();
+    Global_Library = new TGlobal_Library(qApp);
+    Global_Library->DBXConnection.setDriverFactory(server::suiteDriverFactory());
+}
+
+bool loaded() { return Global_Library != nullptr; }
+
+void DBSyncXE(const QByteArray& params)
+{
+    if (!Global_Library) load();
+    ui::ensureApplication();
+    const ConnectionText text = ConnectionText::parse(params);
+    data::Connection& c = Global_Library->DBXConnection;
+    c.close();
+    c.params().set(QStringLiteral("Database"), text.serverName());
+    c.params().set(QStringLiteral("User_Name"), text.userName());
+    c.params().set(QStringLiteral("Password"), text.password());
+    if (text.hasDefaultCompany())
+        c.params().set(QStringLiteral("DEFAULT COMPANY"), text.defaultCompany());
+    else
+        c.params().remove(QStringLiteral("DEFAULT COMPANY"));
+    // The role password is a setting of the library; a missing one is sent
+    // empty and the server refuses the role with its own message.
+    Global_Library->setRolePassword(server::readRolePassword().value_or(QString()));
+    c.open();
+}
+
+void SetEmpresa(double codigo_empresa)
+{
+    if (!Global_Library) throw Exception(QStringLiteral("The library is not loaded"));
+    Global_Library->SetEmpresa(codigo_empresa);
+}
+
+void Ex_F_ManutencaoBrincos(bool modal)
+{
+    auto* form = new TF_ManutencaoBrincos();
+    F_ManutencaoBrincos = form;
+    double server = 0;
+    double local = 0;
+    try {
+        server = data::toDaySerial(DataServidor());
+        local = data::toDaySerial(os::localClock().now());
+    } catch (...) {
+        delete form;
+        F_ManutencaoBrincos = nullptr;
+        throw;
+    }
+    if (!modal) {
+        // Lives until the library unloads; closing only hides it.
+        modelessWindows.emplace_back(form);
+        form->initialize();
+        form->Show();
+        return;
+    }
+    std::unique_ptr<TF_ManutencaoBrincos> owned(form);
+    struct ClearReference {
+        ~ClearReference() { F_ManutencaoBrincos = nullptr; }
+    } clear;
+    if (server - kClockTolerance > local || server + kClockTolerance < local) {
+        ui::MessageBox(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                       ui::kCaptionAdvertencia, ui::MB_OK | ui::MB_ICONWARNING);
+        return;
+    }
+    owned->initialize();
+    owned->ShowModal();
+}
+
+void LibExit()
+{
+    // The search dialogs go first, then the connection module.
+    for (auto& w : modelessWindows) delete w.data();
+    modelessWindows.clear();
+    F_ManutencaoBrincos = nullptr;
+    delete Global_Library;
+    Global_Library = nullptr;
+}
+
+}  // namespace arven::library
