@@ -9,6 +9,7 @@
 #include "platform/data/value_compare.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace arven::data {
 
@@ -800,11 +801,13 @@ int ClientDataSet::applyUpdates(int maxErrors)
         throw;
     }
     if (!stopped) {
-        for (CachedRow* r : applied) mergeApplied(*r);
-        changes_.erase(std::remove_if(changes_.begin(), changes_.end(), [](CachedRow* r) { return r->changeSeq == 0; }),
+        // Out of the change list first: merging frees the rows of deletes.
+        const std::unordered_set<CachedRow*> done(applied.begin(), applied.end());
+        changes_.erase(std::remove_if(changes_.begin(), changes_.end(), [&done](CachedRow* r) { return done.count(r) > 0; }),
                        changes_.end());
-        rebuildView();
-        notify(DataEvent::DataSetChanged);
+        for (CachedRow* r : applied) mergeApplied(*r);
+        // Rows shown are unchanged by applying (deleted rows were already
+        // out of view), so views need no redraw.
     }
     const int errors = static_cast<int>(failures.size());
 
@@ -935,8 +938,8 @@ void ClientDataSet::resolve(ReconcileError& e, ReconcileAction action)
         } catch (const EDatabaseError&) {
             break;  // still refused: the change stays pending
         }
-        mergeApplied(r);
         changes_.erase(std::remove(changes_.begin(), changes_.end(), &r), changes_.end());
+        mergeApplied(r);
         break;
     }
     }
