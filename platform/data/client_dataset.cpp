@@ -40,8 +40,8 @@ std::vector<QVariant> valueList(const QVariant& v, size_t n)
     return out;
 }
 
-// Runs an event handler and tells whether it let the action go on; any
-// exception (EAbort or another) propagates to the caller.
+// Runs an event handler when one is set; an exception it raises (EAbort or
+// another) propagates and stops the action that fired it.
 template <typename F, typename... A>
 void fire(const F& handler, A&... args)
 {
@@ -152,8 +152,7 @@ void ClientDataSet::open()
         sortFields_.clear();
         for (DataSetField* f : fieldList(indexFieldNames_)) sortFields_.push_back(f->index());
         filterExpr_.reset();
-        state_ = DataSetState::Browse;  // the filter resolves fields of an open dataset
-        if (filtered_ && !filterText_.trimmed().isEmpty()) setFiltered(true);
+        if (filtered_) filterExpr_ = compileFilter();
     } catch (...) {
         state_ = DataSetState::Inactive;
         fields_.clear();
@@ -161,7 +160,6 @@ void ClientDataSet::open()
         provider_->closeData();
         throw;
     }
-    state_ = DataSetState::Inactive;
     rebuildView();
     cur_ = view_.empty() ? -1 : 0;
     bof_ = true;
@@ -1046,16 +1044,7 @@ void ClientDataSet::setFiltered(bool f)
         return;
     }
     checkBrowseMode();
-    std::unique_ptr<FilterExpression> expr;
-    if (f && !filterText_.trimmed().isEmpty()) {
-        FilterExpression::FieldResolver resolver;
-        resolver.indexOf = [this](const QString& n) {
-            const DataSetField* fld = findField(n);
-            return fld ? fld->index() : -1;
-        };
-        resolver.typeOf = [this](int i) { return fields_.at(i)->dataType(); };
-        expr = FilterExpression::parse(filterText_, resolver, filterCaseInsensitive_);
-    }
+    std::unique_ptr<FilterExpression> expr = f ? compileFilter() : nullptr;
     filtered_ = f;
     filterExpr_ = std::move(expr);
     rebuildView();
@@ -1063,6 +1052,18 @@ void ClientDataSet::setFiltered(bool f)
     bof_ = true;
     eof_ = view_.empty();
     notify(DataEvent::DataSetChanged);
+}
+
+std::unique_ptr<FilterExpression> ClientDataSet::compileFilter()
+{
+    if (filterText_.trimmed().isEmpty()) return nullptr;
+    FilterExpression::FieldResolver resolver;
+    resolver.indexOf = [this](const QString& n) {
+        const DataSetField* fld = findField(n);
+        return fld ? fld->index() : -1;
+    };
+    resolver.typeOf = [this](int i) { return fields_.at(i)->dataType(); };
+    return FilterExpression::parse(filterText_, resolver, filterCaseInsensitive_);
 }
 
 void ClientDataSet::setIndexFieldNames(const QString& names)

@@ -251,6 +251,7 @@ private:
     void fillReconcile(ReconcileError& e, CachedRow& r, UpdateKind kind, const QString& message);
     void resolve(ReconcileError& e, ReconcileAction action);
     void invalidateIndexes();
+    std::unique_ptr<FilterExpression> compileFilter();
     void indexRowChanged(CachedRow& r, const std::vector<QVariant>& before);
 
     QString name_;
