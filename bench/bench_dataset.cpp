@@ -1,6 +1,7 @@
 // The cached list against raw SQLite on the same 10,000-row table:
 //   open      read every row into memory (raw: step and read each column
-//             into a row of Qt values, the least a list must do)
+//             into a row of typed Qt values, dates as date-times: the
+//             least a list must do)
 //   locate    1,000 look-ups by key (raw: a prepared SELECT by primary key)
 //   apply     1,000 cycles of edit, post and apply of one row (raw: one
 //             prepared UPDATE by key per cycle, each committed)
@@ -81,6 +82,18 @@ struct Raw {
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         return st;
     }
+    // Stored dates are "yyyy-mm-dd hh:mm:ss"; a list holds them as date-times.
+    static QVariant date(sqlite3_stmt* st, int i)
+    {
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        if (!s || sqlite3_column_bytes(st, i) != 19) return column(st, i);
+        auto n = [s](int at, int len) {
+            int v = 0;
+            for (int k = 0; k < len; ++k) v = v * 10 + (s[at + k] - '0');
+            return v;
+        };
+        return QVariant(QDateTime(QDate(n(0, 4), n(5, 2), n(8, 2)), QTime(n(11, 2), n(14, 2), n(17, 2))));
+    }
     static QVariant column(sqlite3_stmt* st, int i)
     {
         switch (sqlite3_column_type(st, i)) {
@@ -119,7 +132,7 @@ void BM_Open_RawSqlite(benchmark::State& state)
         std::vector<std::vector<QVariant>> rows;
         while (sqlite3_step(st) == SQLITE_ROW) {
             std::vector<QVariant> row(6);
-            for (int i = 0; i < 6; ++i) row[i] = Raw::column(st, i);
+            for (int i = 0; i < 6; ++i) row[i] = i == 4 ? Raw::date(st, i) : Raw::column(st, i);
             rows.push_back(std::move(row));
         }
         sqlite3_finalize(st);
