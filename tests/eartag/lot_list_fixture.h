@@ -1,0 +1,217 @@
+#pragma once
+// A small plant for the lot list and history windows: two companies, a
+// finished day (12/12/2024) whose records are out of lot order, a day still
+// being slaughtered (13/12/2024, "today"), a day without lots (11/12/2024),
+// three logins (two with staff rows, one without). The connection module
+// is set up as the library would, logged in as the test asks.
+#include "eartag/lot_list_window.h"
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/os/clock.h"
+#include "platform/server/schema.h"
+#include "platform/server/suite_extensions.h"
+#include "platform/ui/testing.h"
+#include "session/global_library.h"
+#include "tests/ui/ui_test_support.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace arven::eartag_testing {
+
+inline const QString kRolePassword = QStringLiteral("ROLE7TESTPASSWORD0000000000AB");
+inline const QDate kYesterday(2024, 12, 12);
+inline const QDate kToday(2024, 12, 13);
+inline const QDate kEmptyDay(2024, 12, 11);
+
+inline QDateTime at(const QDate& d, int h = 0, int m = 0) { return QDateTime(d, QTime(h, m)); }
+
+// INSERT with every value bound.
+inline void row(data::Connection& c, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    QStringList cols, marks;
+    data::Params p;
+    for (const auto& [name, value] : values) {
+        cols << QString::fromLatin1(name);
+        marks << QStringLiteral(":") + QString::fromLatin1(name);
+        p.add(QString::fromLatin1(name)).setValue(value);
+    }
+    c.execSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))), p);
+}
+
+// A lot with its purchase order, one reception, one tracked or untracked
+// pen of `head` animals and its GTA.
+inline void lot(data::Connection& c, int id, int company, const QDate& day, int sequence, int farmer,
+                const QVariant& destination, bool tracked, bool closed, int head = 10)
+{
+    const int oc = 100 + id;
+    row(c, QStringLiteral("ARVEN_PEC.ORDEM_COMPRA_GADO"), {{"ID_ORDEM_COMPRA_GADO", oc}, {"CODIGO_EMPRESA", company},
+        {"DATA_ABATE", at(day)}, {"ID_PROPRIEDADE_RURAL", farmer}, {"ID_ENTIDADE_PROPRIETARIO", farmer}, {"QUANTIDADE", head}});
+    row(c, QStringLiteral("ARVEN_PEC.RECEBIMENTO_GADO"), {{"ID_RECEBIMENTO_GADO", id}, {"ID_ORDEM_COMPRA_GADO", oc},
+        {"CODIGO_EMPRESA", company}, {"DATA_RECEBIMENTO", at(day.addDays(-1), 15)}});
+    row(c, QStringLiteral("ARVEN_PEC.ITEM_RECEBIMENTO_GADO"), {{"ID_ITEM_RECEBIMENTO_GADO", id}, {"ID_RECEBIMENTO_GADO", id},
+        {"CURRAL", QStringLiteral("C01")}, {"QUANTIDADE", head}});
+    row(c, QStringLiteral("ARVEN_PEC.GTA"), {{"ID_GTA", id}, {"ID_RECEBIMENTO_GADO", id}, {"CODIGO_EMPRESA", company},
+        {"NUMERO_GTA", QStringLiteral("GTA%1").arg(id)}});
+    row(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE"), {{"ID_LOTE_ABATE", id}, {"ID_ORDEM_COMPRA_GADO", oc}, {"DATA", at(day)},
+        {"SEQUENCIA", sequence}, {"NUMERO_LOTE", id}, {"ID_DESTINO_ABATE", destination},
+        {"DATA_ENCERRAMENTO", closed ? QVariant(at(day, 18)) : QVariant()},
+        {"USUARIO_ENCERRAMENTO", closed ? QVariant(QStringLiteral("SUPERVISOR")) : QVariant()}});
+    row(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE_CURRAL"), {{"ID_LOTE_ABATE_CURRAL", id}, {"ID_LOTE_ABATE", id},
+        {"ID_ITEM_RECEBIMENTO_GADO", id}, {"RASTREADO", tracked ? 1 : 0}});
+}
+
+inline void animal(data::Connection& c, int id, int lotId, int company, const QDate& day, int sequence)
+{
+    row(c, QStringLiteral("ARVEN_PEC.REGISTRO_ABATE"), {{"ID_REGISTRO_ABATE", id}, {"ID_LOTE_ABATE", lotId},
+        {"CODIGO_EMPRESA", company}, {"DATA_ABATE", at(day)}, {"SEQUENCIA_ABATE", sequence},
+        {"ID_DIA", 5000 + id}, {"NUMERO_BRINCO", QStringLiteral("BR%1").arg(id)}});
+}
+
+inline void fillPlant(data::Connection& c)
+{
+    row(c, QStringLiteral("ARVEN_FIS.EMPRESA"), {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", QStringLiteral("FRIGORÍFICO ALFA")}});
+    row(c, QStringLiteral("ARVEN_FIS.EMPRESA"), {{"CODIGO_EMPRESA", 2}, {"RAZAO_SOCIAL", QStringLiteral("ABATEDOURO BETA")}});
+    row(c, QStringLiteral("ARVEN_FIS.EMPRESA"), {{"CODIGO_EMPRESA", 3}, {"RAZAO_SOCIAL", QStringLiteral("OUTRA SEM PERMISSÃO")}});
+    row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE"), {{"ID_DESTINO_ABATE", 1}, {"SIGLA", QStringLiteral("EU")},
+        {"DESCRICAO", QStringLiteral("União Europeia")}, {"UTILIZA_CRONOLOGIA", 1}, {"ATIVO", 1}});
+    const char* farmers[] = {"JOÃO BATISTA PECUÁRIA", "MARIA DAS GRAÇAS CRIADORA", "PEDRO ÁLVARES"};
+    const char* farms[] = {"FAZENDA BOA VISTA", "SÍTIO ALEGRE", "ESTÂNCIA SÃO JOÃO"};
+    for (int i = 0; i < 3; ++i) {
+        row(c, QStringLiteral("ARVEN_VEN.ENTIDADE"), {{"ID_ENTIDADE", i + 1}, {"NOME", QString::fromUtf8(farmers[i])}});
+        row(c, QStringLiteral("ARVEN_PEC.PROPRIEDADE_RURAL"), {{"ID_PROPRIEDADE_RURAL", i + 1},
+            {"DESCRICAO", QString::fromUtf8(farms[i])}, {"MUNICIPIO", QStringLiteral("Campo Grande")},
+            {"UF", QStringLiteral("MS")}, {"ID_ENTIDADE", i + 1}});
+    }
+    // Staff: the supervisor may do everything, the operator may not reorganise.
+    row(c, QStringLiteral("ARVEN_RH.FUNCIONARIO"), {{"ID_FUNCIONARIO", 1}, {"NOME", QStringLiteral("SUPERVISOR")},
+        {"USERNAME", QStringLiteral("SUPERVISOR")}, {"CODIGO_EMPRESA", 1}, {"VISUALIZA_RASTREABILIDADE", 1},
+        {"PERMITE_IMP_ETQ_MAN_BRINCO", 1}, {"PERMITE_REORGANIZAR_SEQ_ABATE", 1}});
+    row(c, QStringLiteral("ARVEN_RH.FUNCIONARIO"), {{"ID_FUNCIONARIO", 2}, {"NOME", QStringLiteral("OPERADOR")},
+        {"USERNAME", QStringLiteral("OPERADOR")}, {"CODIGO_EMPRESA", 1}, {"VISUALIZA_RASTREABILIDADE", 1},
+        {"PERMITE_IMP_ETQ_MAN_BRINCO", 1}, {"PERMITE_REORGANIZAR_SEQ_ABATE", 0}});
+
+    // Yesterday, company 1: finished. The lots went to the line in the wrong
+    // order (lot sequence 2 first), which a reorganisation puts right.
+    lot(c, 10, 1, kYesterday, 2, 2, QVariant(), true, true, 12);
+    lot(c, 11, 1, kYesterday, 1, 1, 1, true, true, 8);
+    lot(c, 12, 1, kYesterday, 3, 3, 1, false, true, 5);
+    animal(c, 1, 10, 1, kYesterday, 1);
+    animal(c, 2, 10, 1, kYesterday, 2);
+    animal(c, 3, 11, 1, kYesterday, 3);
+    animal(c, 4, 11, 1, kYesterday, 4);
+    animal(c, 5, 12, 1, kYesterday, 5);
+    // Yesterday, company 2: a lot of its own.
+    lot(c, 20, 2, kYesterday, 1, 3, 1, true, true, 4);
+    animal(c, 6, 20, 2, kYesterday, 1);
+    // Today, company 1: the tracked lot is not finished yet.
+    lot(c, 30, 1, kToday, 1, 1, 1, true, false, 6);
+    animal(c, 7, 30, 1, kToday, 1);
+}
+
+class LotListTest : public ui::testing::WindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ui::testing::WindowTest::SetUpTestSuite();
+        dir_ = new QTemporaryDir;
+        path_ = dir_->filePath(QStringLiteral("plant.db"));
+        server::DatabaseSetup setup;
+        setup.rolePassword = kRolePassword;
+        setup.hashCost = server::HashCost::Minimal;
+        setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1, 2}},
+                        {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}},
+                        {QStringLiteral("ESTAGIARIO"), QStringLiteral("est-pass-1"), {1}}};
+        server::createDatabase(path_, setup, fillPlant);
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        // Each test works on its own copy: reorganisations change the file.
+        file_ = work_.filePath(QStringLiteral("plant.db"));
+        ASSERT_TRUE(QFile::copy(path_, file_));
+        previousClock_ = os::setLocalClock(&clock_);
+        Global_Library = new TGlobal_Library;
+        Global_Library->setRolePassword(kRolePassword);
+        Global_Library->DBXConnection.setDriverFactory(server::suiteDriverFactory([] { return at(kToday, 10, 30); }));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        delete Global_Library;
+        Global_Library = nullptr;
+        os::setLocalClock(previousClock_);
+    }
+
+    void login(const QString& user, const QString& password, int company = 1)
+    {
+        data::Connection& c = Global_Library->DBXConnection;
+        c.params().set(QStringLiteral("Database"), file_);
+        c.params().set(QStringLiteral("User_Name"), user);
+        c.params().set(QStringLiteral("Password"), password);
+        c.params().set(QStringLiteral("DEFAULT COMPANY"), QString::number(company));
+        c.open();
+    }
+    void loginSupervisor() { login(QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1")); }
+
+    // Creates and shows the lot list as the export does (non-modal here).
+    TF_ManutencaoBrincos& open()
+    {
+        window = std::make_unique<TF_ManutencaoBrincos>();
+        F_ManutencaoBrincos = window.get();
+        window->initialize();
+        window->Show();
+        return *window;
+    }
+
+    // Another day: typed into the date edit, then focus leaves it.
+    void searchDay(const QDate& day);
+
+    std::vector<QStringList> shownRows() const { return window->cds_brincosDBTableView1->ViewRows(); }
+
+    // The day's slaughter sequences by record id.
+    std::map<int, int> sequences(const QDate& day)
+    {
+        data::Query q(&Global_Library->DBXConnection);
+        q.setSQL(QStringLiteral("SELECT ID_REGISTRO_ABATE, SEQUENCIA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE "
+                                "WHERE DATA_ABATE = :D ORDER BY ID_REGISTRO_ABATE"));
+        q.paramByName(QStringLiteral("D")).setAsDateTime(at(day));
+        q.open();
+        std::map<int, int> out;
+        for (; !q.eof(); q.next())
+            out[static_cast<int>(q.field(0).asInteger())] = static_cast<int>(q.field(1).asInteger());
+        return out;
+    }
+
+    os::FixedClock clock_{at(kToday, 10, 30)};
+    const os::Clock* previousClock_ = nullptr;
+    QTemporaryDir work_;
+    QString file_;
+    std::unique_ptr<TF_ManutencaoBrincos> window;
+    ui::testing::ScriptedDialogs dialogs{ui::testing::gtestReporter()};
+
+    static inline QTemporaryDir* dir_ = nullptr;
+    static inline QString path_;
+};
+
+inline void LotListTest::searchDay(const QDate& day)
+{
+    window->cxDateEditDataAbate->setDate(day);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(window->cxDateEditDataAbate, &out);
+}
+
+}  // namespace arven::eartag_testing
