@@ -96,7 +96,7 @@ bool looksLikeDate(const char* s, int len)
 QDateTime textToDate(const char* s, int len)
 {
     if (!looksLikeDate(s, len)) return {};
-    int y, mo, d, h = 0, mi = 0, se = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
     num(s, 4, y);
     num(s + 5, 2, mo);
     num(s + 8, 2, d);
@@ -208,7 +208,13 @@ void SqliteConn::reloadCatalog()
         }
     }
     sqlite3_finalize(st);
-    // Temp tables dropped elsewhere stay until this connection closes.
+    st = nullptr;
+    createdTemps_.clear();
+    if (sqlite3_prepare_v2(db, "SELECT name FROM temp.sqlite_master WHERE type = 'table'", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            createdTemps_.insert(fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    }
+    sqlite3_finalize(st);
 }
 
 bool SqliteConn::ensureTempTables()
@@ -391,18 +397,23 @@ void SqliteStatement::prepareOne(int index)
     const QByteArray sql = tr_.sql[index].toUtf8();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v3(conn_->db, sql.constData(), sql.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    if (rc != SQLITE_OK && conn_->errorMessage(rc).startsWith(QLatin1String("ORA-00942"))) {
-        // A global temporary table defined after this connection opened.
-        conn_->reloadCatalog();
-        if (conn_->ensureTempTables()) {
-            sqlite3_finalize(st);
-            st = nullptr;
-            rc = sqlite3_prepare_v3(conn_->db, sql.constData(), sql.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-        }
-    }
     if (rc != SQLITE_OK) {
+        QString msg = conn_->errorMessage(rc);
         sqlite3_finalize(st);
-        conn_->raise(rc);
+        st = nullptr;
+        if (msg.startsWith(QLatin1String("ORA-00942"))) {
+            // Perhaps a global temporary table defined after this connection opened.
+            conn_->reloadCatalog();
+            if (conn_->ensureTempTables()) {
+                rc = sqlite3_prepare_v3(conn_->db, sql.constData(), sql.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+                if (rc != SQLITE_OK) {
+                    msg = conn_->errorMessage(rc);
+                    sqlite3_finalize(st);
+                    st = nullptr;
+                }
+            }
+        }
+        if (rc != SQLITE_OK) throw EDatabaseError(msg);
     }
     p.stmt = st;
     const int n = sqlite3_bind_parameter_count(st);

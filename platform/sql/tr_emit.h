@@ -1,0 +1,83 @@
+#pragma once
+// Internal: the emitter, which writes SQLite text from the syntax tree.
+// Its parts live in one file per rewrite:
+//   tr_expr.cpp        operators, literals, binds, names, CASE, sequences
+//   tr_functions.cpp   Oracle functions -> native or ora_* functions
+//   tr_select.cpp      query blocks, result-column names, FROM, DUAL, schemas
+//   tr_rownum.cpp      ROWNUM conditions -> LIMIT (or a wrapped block)
+//   tr_outer_join.cpp  the (+) operator -> LEFT JOIN
+//   tr_dml.cpp         INSERT, UPDATE, DELETE
+//   tr_ddl.cpp         CREATE / DROP / ALTER / TRUNCATE
+#include "platform/sql/tr_ast.h"
+#include "platform/sql/translator.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace arven::sql::tr {
+
+class Emitter {
+public:
+    Emitter(const std::vector<Token>& tokens, const Catalog& catalog, Translation& out)
+        : toks_(tokens), cat_(catalog), tr_(out) {}
+
+    // Expressions (tr_expr.cpp): appends the SQLite text, returns the static type.
+    ValueType expr(Expr& e, QString& out);
+    ValueType func(Expr& e, QString& out);  // tr_functions.cpp
+    QString bind(const QString& name);
+    QString columnRef(const Name& n);
+
+    // Queries (tr_select.cpp)
+    void select(Select& s, QString& out);
+    void block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy, bool inCompound);
+    void orderList(std::vector<OrderItem>& items, QString& out);
+    QString tableName(const Name& n) const;
+    QString oracleName(int tokBegin, int tokEnd) const;
+    [[noreturn]] void fail(const QString& message, int tokIndex) const;
+
+    // ROWNUM (tr_rownum.cpp): removes the ROWNUM conjuncts of `where` and
+    // returns the LIMIT expression (SQLite text), or an empty text.
+    QString extractRownumLimit(ExprP& where);
+    // (+) joins (tr_outer_join.cpp): rewrites comma joins with (+) conditions.
+    void convertOuterJoins(QueryBlock& q);
+
+    // Statements (tr_dml.cpp, tr_ddl.cpp)
+    void insert(Insert& s);
+    void update(Update& s);
+    void remove(Delete& s);
+    void createTable(CreateTable& s);
+    void createView(CreateView& s);
+    void createSequence(CreateSequence& s);
+    void createIndex(CreateIndex& s);
+    void drop(Drop& s);
+    void alterTableAdd(AlterTableAdd& s);
+    void truncate(const Name& table);
+
+    Translation& translation() { return tr_; }
+    const Catalog& catalog() const { return cat_; }
+
+private:
+    struct Scope {
+        QHash<QString, QString> implicitAlias;  // "SCHEMA.TABLE" -> TABLE for unaliased schema tables
+    };
+    void fromItem(TableRef& r, QString& out, Scope& scope, QSet<QString>& used);
+    void registerScope(std::vector<TableRefP>& from, Scope& scope, QSet<QString>& used);
+    void selectItems(QueryBlock& q, QString& out, bool fromDualOnly);
+    void columnDef(ColumnDef& c, QString& out);
+    QString schemaRegistration(const Name& n) const;
+    QString guardNameFree(const QString& sqliteName) const;
+
+    const std::vector<Token>& toks_;
+    const Catalog& cat_;
+    Translation& tr_;
+    std::vector<Scope> scopes_;
+    int rownumAllowed_ = 0;  // > 0 while emitting a select list (ROWNUM -> row_number())
+};
+
+// Helpers shared by the emitter's files.
+bool isAggregateName(const QString& upperName);
+bool containsAggregate(const Expr& e);
+QString identOf(const QString& name, bool quoted);  // quoted SQLite identifier
+QString dateLiteralText(const QString& oracleText, int tokIndex, const Emitter& em);
+
+}  // namespace arven::sql::tr

@@ -1,0 +1,265 @@
+// Function calls. The rewrites made here:
+//   registered extension    -> "X$FULL.NAME"(args)  (dotted package routines too)
+//   NVL(a, b)               -> coalesce(a, b)
+//   NVL2(a, b, c)           -> CASE WHEN a IS NOT NULL THEN b ELSE c END
+//   DECODE(e, s1, r1, ..d)  -> CASE WHEN e IS s1 THEN r1 ... ELSE d END (null matches null)
+//   COUNT/SUM/AVG/MIN/MAX   -> SQLite's aggregates; analytic OVER (...) kept
+//   TO_CHAR, TO_DATE, TO_NUMBER, TRUNC, ROUND, SUBSTR, INSTR, LENGTH, LPAD,
+//   RPAD, LTRIM, RTRIM, REPLACE, TRANSLATE, UPPER, LOWER, INITCAP, CONCAT,
+//   CHR, ASCII, MOD, CEIL, FLOOR, SIGN, POWER, SQRT, EXP, LN, LOG, GREATEST,
+//   LEAST, ADD_MONTHS, MONTHS_BETWEEN, LAST_DAY, SYS_CONTEXT, USERENV
+//                           -> ora_<name>(args) with Oracle's semantics
+// Any other function is an error naming it.
+#include "platform/data/errors.h"
+#include "platform/sql/tr_emit.h"
+
+namespace arven::sql::tr {
+
+namespace {
+
+enum class Ret { Number, Text, Date, FirstArg, Unknown };
+
+struct Spec {
+    const char* name;
+    const char* target;  // SQLite function
+    int minArgs;
+    int maxArgs;  // -1: any
+    Ret ret;
+};
+
+const Spec kSpecs[] = {
+    {"ABS", "abs", 1, 1, Ret::Number},
+    {"SIGN", "ora_sign", 1, 1, Ret::Number},
+    {"CEIL", "ora_ceil", 1, 1, Ret::Number},
+    {"FLOOR", "ora_floor", 1, 1, Ret::Number},
+    {"MOD", "ora_mod", 2, 2, Ret::Number},
+    {"REMAINDER", "ora_remainder", 2, 2, Ret::Number},
+    {"POWER", "ora_power", 2, 2, Ret::Number},
+    {"SQRT", "ora_sqrt", 1, 1, Ret::Number},
+    {"EXP", "ora_exp", 1, 1, Ret::Number},
+    {"LN", "ora_ln", 1, 1, Ret::Number},
+    {"LOG", "ora_log", 2, 2, Ret::Number},
+    {"ROUND", "ora_round", 1, 2, Ret::FirstArg},
+    {"TRUNC", "ora_trunc", 1, 2, Ret::FirstArg},
+    {"GREATEST", "ora_greatest", 1, -1, Ret::FirstArg},
+    {"LEAST", "ora_least", 1, -1, Ret::FirstArg},
+    {"UPPER", "ora_upper", 1, 1, Ret::Text},
+    {"LOWER", "ora_lower", 1, 1, Ret::Text},
+    {"INITCAP", "ora_initcap", 1, 1, Ret::Text},
+    {"SUBSTR", "ora_substr", 2, 3, Ret::Text},
+    {"SUBSTRB", "ora_substr", 2, 3, Ret::Text},
+    {"INSTR", "ora_instr", 2, 4, Ret::Number},
+    {"INSTRB", "ora_instr", 2, 4, Ret::Number},
+    {"LENGTH", "ora_length", 1, 1, Ret::Number},
+    {"LENGTHB", "ora_lengthb", 1, 1, Ret::Number},
+    {"LPAD", "ora_lpad", 2, 3, Ret::Text},
+    {"RPAD", "ora_rpad", 2, 3, Ret::Text},
+    {"LTRIM", "ora_ltrim", 1, 2, Ret::Text},
+    {"RTRIM", "ora_rtrim", 1, 2, Ret::Text},
+    {"REPLACE", "ora_replace", 2, 3, Ret::Text},
+    {"TRANSLATE", "ora_translate", 3, 3, Ret::Text},
+    {"CONCAT", "ora_concat", 2, 2, Ret::Text},
+    {"CHR", "ora_chr", 1, 1, Ret::Text},
+    {"ASCII", "ora_ascii", 1, 1, Ret::Number},
+    {"TO_CHAR", "ora_to_char", 1, 3, Ret::Text},
+    {"TO_NCHAR", "ora_to_char", 1, 3, Ret::Text},
+    {"TO_DATE", "ora_to_date", 1, 3, Ret::Date},
+    {"TO_TIMESTAMP", "ora_to_date", 1, 3, Ret::Date},
+    {"TO_NUMBER", "ora_to_number", 1, 3, Ret::Number},
+    {"ADD_MONTHS", "ora_add_months", 2, 2, Ret::Date},
+    {"MONTHS_BETWEEN", "ora_months_between", 2, 2, Ret::Number},
+    {"LAST_DAY", "ora_last_day", 1, 1, Ret::Date},
+    {"SYS_CONTEXT", "ora_sys_context", 2, 2, Ret::Text},
+    {"USERENV", "ora_userenv", 1, 1, Ret::Text},
+    {"NULLIF", "nullif", 2, 2, Ret::FirstArg},
+};
+
+const char* const kAggregates[] = {"COUNT", "SUM", "AVG", "MIN", "MAX"};
+const char* const kAnalytics[] = {"ROW_NUMBER", "RANK", "DENSE_RANK", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE",
+                                  "NTILE", "COUNT", "SUM", "AVG", "MIN", "MAX"};
+
+bool inList(const QString& n, const char* const* list, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (n == QLatin1String(list[i])) return true;
+    return false;
+}
+
+ValueType firstKnown(std::initializer_list<ValueType> ts)
+{
+    for (ValueType t : ts)
+        if (t != ValueType::Unknown) return t;
+    return ValueType::Unknown;
+}
+
+}  // namespace
+
+bool isAggregateName(const QString& upperName)
+{
+    return inList(upperName, kAggregates, std::size(kAggregates));
+}
+
+bool containsAggregate(const Expr& e)
+{
+    if (e.k == Expr::K::Func && !e.over && e.name.size() == 1 && isAggregateName(e.text)) return true;
+    for (const ExprP& a : e.args)
+        if (a && containsAggregate(*a)) return true;
+    return false;  // subqueries are blocks of their own
+}
+
+ValueType Emitter::func(Expr& e, QString& out)
+{
+    const QString& name = e.text;
+    auto args = [&](int from = 0) {
+        std::vector<ValueType> types;
+        for (size_t i = from; i < e.args.size(); ++i) {
+            if (i > static_cast<size_t>(from)) out += QLatin1String(", ");
+            types.push_back(expr(*e.args[i], out));
+        }
+        return types;
+    };
+    auto arity = [&](int lo, int hi) {
+        const int n = static_cast<int>(e.args.size());
+        if (n < lo || (hi >= 0 && n > hi) || e.starArg)
+            fail(QStringLiteral("ORA-00909: invalid number of arguments for %1").arg(name), e.tokBegin);
+    };
+
+    // Extension functions registered by the server layer.
+    if (!e.name.quoted[0]) {
+        if (const FunctionDef* f = cat_.function(name)) {
+            if (f->argCount >= 0 && static_cast<int>(e.args.size()) != f->argCount)
+                fail(QStringLiteral("ORA-06553: wrong number or types of arguments in call to '%1'").arg(name),
+                     e.tokBegin);
+            if (e.distinct || e.starArg || e.over) fail(QStringLiteral("ORA-00936: missing expression"), e.tokBegin);
+            out += quoteIdent(extensionFunctionName(name)) + QLatin1Char('(');
+            args();
+            out += QLatin1Char(')');
+            return ValueType::Unknown;
+        }
+    }
+    if (e.name.size() > 1 || e.name.quoted[0])
+        fail(QStringLiteral("ORA-00904: \"%1\": invalid identifier (no such function or procedure)").arg(name),
+             e.tokBegin);
+
+    // Analytic functions: FN(args) OVER (PARTITION BY ... ORDER BY ...)
+    if (e.over) {
+        if (!inList(name, kAnalytics, std::size(kAnalytics)))
+            fail(QStringLiteral("ORA-03001: unimplemented feature: analytic function %1").arg(name), e.tokBegin);
+        out += name.toLower() + QLatin1Char('(');
+        if (e.distinct) out += QLatin1String("DISTINCT ");
+        ValueType t = ValueType::Number;
+        if (e.starArg) out += QLatin1Char('*');
+        else {
+            auto ts = args();
+            if ((name == QLatin1String("MIN") || name == QLatin1String("MAX") || name == QLatin1String("LAG")
+                 || name == QLatin1String("LEAD") || name == QLatin1String("FIRST_VALUE")
+                 || name == QLatin1String("LAST_VALUE"))
+                && !ts.empty())
+                t = ts[0];
+        }
+        out += QLatin1String(") OVER (");
+        WindowSpec& w = *e.over;
+        if (!w.partitionBy.empty()) {
+            out += QLatin1String("PARTITION BY ");
+            for (size_t i = 0; i < w.partitionBy.size(); ++i) {
+                if (i) out += QLatin1String(", ");
+                expr(*w.partitionBy[i], out);
+            }
+        }
+        if (!w.orderBy.empty()) {
+            if (!w.partitionBy.empty()) out += QLatin1Char(' ');
+            out += QLatin1String("ORDER BY ");
+            orderList(w.orderBy, out);
+        }
+        out += QLatin1Char(')');
+        return t;
+    }
+
+    if (isAggregateName(name)) {
+        if (name == QLatin1String("COUNT") && e.starArg) {
+            out += QLatin1String("count(*)");
+            return ValueType::Number;
+        }
+        arity(1, 1);
+        out += name.toLower() + QLatin1Char('(');
+        if (e.distinct) out += QLatin1String("DISTINCT ");
+        const ValueType t = expr(*e.args[0], out);
+        out += QLatin1Char(')');
+        if (name == QLatin1String("MIN") || name == QLatin1String("MAX")) return t;
+        return ValueType::Number;
+    }
+    if (e.distinct || e.starArg) fail(QStringLiteral("ORA-00936: missing expression"), e.tokBegin);
+
+    if (name == QLatin1String("NVL")) {
+        arity(2, 2);
+        out += QLatin1String("coalesce(");
+        auto ts = args();
+        out += QLatin1Char(')');
+        return firstKnown({ts[0], ts[1]});
+    }
+    if (name == QLatin1String("COALESCE")) {
+        arity(1, -1);
+        if (e.args.size() == 1) return expr(*e.args[0], out);
+        out += QLatin1String("coalesce(");
+        auto ts = args();
+        out += QLatin1Char(')');
+        for (ValueType t : ts)
+            if (t != ValueType::Unknown) return t;
+        return ValueType::Unknown;
+    }
+    if (name == QLatin1String("NVL2")) {
+        arity(3, 3);
+        out += QLatin1String("CASE WHEN ");
+        expr(*e.args[0], out);
+        out += QLatin1String(" IS NOT NULL THEN ");
+        const ValueType a = expr(*e.args[1], out);
+        out += QLatin1String(" ELSE ");
+        const ValueType b = expr(*e.args[2], out);
+        out += QLatin1String(" END");
+        return firstKnown({a, b});
+    }
+    if (name == QLatin1String("DECODE")) {
+        arity(3, -1);
+        QString subject;
+        expr(*e.args[0], subject);
+        out += QLatin1String("CASE");
+        ValueType t = ValueType::Unknown;
+        size_t i = 1;
+        for (; i + 1 < e.args.size(); i += 2) {
+            out += QLatin1String(" WHEN ") + subject + QLatin1String(" IS ");
+            expr(*e.args[i], out);
+            out += QLatin1String(" THEN ");
+            const ValueType r = expr(*e.args[i + 1], out);
+            if (t == ValueType::Unknown) t = r;
+        }
+        if (i < e.args.size()) {
+            out += QLatin1String(" ELSE ");
+            const ValueType r = expr(*e.args[i], out);
+            if (t == ValueType::Unknown) t = r;
+        }
+        out += QLatin1String(" END");
+        return t;
+    }
+
+    for (const Spec& s : kSpecs) {
+        if (name != QLatin1String(s.name)) continue;
+        arity(s.minArgs, s.maxArgs);
+        out += QLatin1String(s.target) + QLatin1Char('(');
+        auto ts = args();
+        out += QLatin1Char(')');
+        switch (s.ret) {
+        case Ret::Number: return ValueType::Number;
+        case Ret::Text: return ValueType::Text;
+        case Ret::Date: return ValueType::Date;
+        case Ret::FirstArg:
+            if (name == QLatin1String("ROUND") || name == QLatin1String("TRUNC"))
+                return ts[0] == ValueType::Date ? ValueType::Date
+                                                : (ts[0] == ValueType::Number ? ValueType::Number : ValueType::Unknown);
+            return ts.empty() ? ValueType::Unknown : ts[0];
+        case Ret::Unknown: return ValueType::Unknown;
+        }
+    }
+    fail(QStringLiteral("ORA-00904: \"%1\": invalid identifier (unknown function)").arg(name), e.tokBegin);
+}
+
+}  // namespace arven::sql::tr

@@ -1,0 +1,352 @@
+// Queries. The rewrites made here:
+//   SCHEMA.TABLE            -> "SCHEMA.TABLE" AS "TABLE" (one SQLite name; the
+//                              bare table name stays usable as a qualifier)
+//   FROM DUAL               -> no FROM clause (SELECT * FROM DUAL -> 'X' AS "DUMMY")
+//   select-list items       -> every item gets an explicit AS "NAME": the alias
+//                              (upper case unless quoted), the column's name, or
+//                              Oracle's name for an expression (its text without
+//                              blanks, in upper case)
+//   ORDER BY x [DESC]       -> ... NULLS LAST / NULLS FIRST (Oracle's default)
+//   MINUS                   -> EXCEPT
+//   (SELECT ...) UNION ...  -> SELECT * FROM (SELECT ...) UNION ...
+//   FROM (SELECT ...)       -> kept; the alias is optional in both dialects
+//   FOR UPDATE              -> dropped (one writer at a time in SQLite)
+#include "platform/data/errors.h"
+#include "platform/sql/tr_emit.h"
+
+namespace arven::sql::tr {
+
+namespace {
+
+bool isDual(const TableRef& r)
+{
+    if (r.k != TableRef::K::Table) return false;
+    const Name& n = r.table;
+    if (n.size() == 1) return !n.quoted[0] && n.parts[0] == QLatin1String("DUAL");
+    return n.size() == 2 && !n.quoted[1] && n.parts[1] == QLatin1String("DUAL") && n.parts[0] == QLatin1String("SYS");
+}
+
+}  // namespace
+
+void Emitter::fail(const QString& message, int tokIndex) const
+{
+    int pos = 0;
+    if (tokIndex >= 0 && tokIndex < static_cast<int>(toks_.size())) pos = toks_[tokIndex].pos;
+    throw EDatabaseError(QStringLiteral("%1 (at position %2)").arg(message).arg(pos + 1));
+}
+
+QString Emitter::tableName(const Name& n) const
+{
+    if (n.size() == 1) return quoteIdent(n.parts[0]);
+    return quoteIdent(n.parts[0] + QLatin1Char('.') + n.parts[1]);
+}
+
+QString Emitter::oracleName(int b, int e) const
+{
+    QString s;
+    for (int i = b; i < e && i < static_cast<int>(toks_.size()); ++i) {
+        const Token& t = toks_[i];
+        switch (t.kind) {
+        case TokKind::Word: s += t.upper; break;
+        case TokKind::QuotedIdent: s += t.text; break;
+        case TokKind::String: s += quoteString(t.text.toUpper()); break;
+        case TokKind::Number: s += t.text.toUpper(); break;
+        case TokKind::Bind: s += QLatin1Char(':') + t.text.toUpper(); break;
+        case TokKind::Op: s += t.upper; break;
+        case TokKind::End: break;
+        }
+    }
+    return s;
+}
+
+void Emitter::orderList(std::vector<OrderItem>& items, QString& out)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += QLatin1String(", ");
+        expr(*items[i].expr, out);
+        if (items[i].desc) out += QLatin1String(" DESC");
+        const int nulls = items[i].nulls ? items[i].nulls : (items[i].desc ? 1 : 2);
+        out += nulls == 1 ? QLatin1String(" NULLS FIRST") : QLatin1String(" NULLS LAST");
+    }
+}
+
+void Emitter::select(Select& s, QString& out)
+{
+    if (!s.with.empty()) {
+        out += QLatin1String("WITH ");
+        for (size_t i = 0; i < s.with.size(); ++i) {
+            WithItem& w = s.with[i];
+            if (i) out += QLatin1String(", ");
+            out += quoteIdent(w.name.parts[0]);
+            if (!w.columns.isEmpty()) {
+                out += QLatin1String(" (");
+                for (int c = 0; c < w.columns.size(); ++c) {
+                    if (c) out += QLatin1String(", ");
+                    out += quoteIdent(w.columns[c]);
+                }
+                out += QLatin1Char(')');
+            }
+            out += QLatin1String(" AS (");
+            select(*w.select, out);
+            out += QLatin1Char(')');
+        }
+        out += QLatin1Char(' ');
+    }
+    const bool compound = s.terms.size() > 1;
+    bool orderDone = false;
+    for (size_t i = 0; i < s.terms.size(); ++i) {
+        SelectTerm& t = s.terms[i];
+        if (i) out += QLatin1Char(' ') + (t.op == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : t.op) + QLatin1Char(' ');
+        if (t.paren) {
+            if (compound || !s.orderBy.empty()) {
+                out += QLatin1String("SELECT * FROM (");
+                select(*t.paren, out);
+                out += QLatin1Char(')');
+            } else {
+                select(*t.paren, out);
+            }
+        } else {
+            block(*t.block, out, compound ? nullptr : &s.orderBy, compound);
+            if (!compound) orderDone = true;
+        }
+    }
+    if (!orderDone && !s.orderBy.empty()) {
+        out += QLatin1String(" ORDER BY ");
+        orderList(s.orderBy, out);
+    }
+}
+
+void Emitter::registerScope(std::vector<TableRefP>& from, Scope& scope, QSet<QString>& used)
+{
+    // First the names written, then the implicit aliases of schema tables.
+    std::vector<TableRef*> tables;
+    std::function<void(TableRef&)> walk = [&](TableRef& r) {
+        if (r.k == TableRef::K::Join) {
+            walk(*r.left);
+            walk(*r.right);
+            return;
+        }
+        if (!r.alias.isEmpty()) used.insert(r.alias.toUpper());
+        else if (r.k == TableRef::K::Table && r.table.size() == 1) used.insert(r.table.parts[0].toUpper());
+        if (r.k == TableRef::K::Table && r.table.size() == 2 && r.alias.isEmpty() && !isDual(r)) tables.push_back(&r);
+    };
+    for (TableRefP& r : from) walk(*r);
+    for (TableRef* r : tables) {
+        const QString bare = r->table.parts[1];
+        if (used.contains(bare.toUpper())) continue;
+        used.insert(bare.toUpper());
+        r->alias = bare;
+        r->aliasQuoted = r->table.quoted[1];
+        scope.implicitAlias.insert(r->table.parts[0] + QLatin1Char('.') + r->table.parts[1], bare);
+    }
+}
+
+void Emitter::fromItem(TableRef& r, QString& out, Scope& scope, QSet<QString>& used)
+{
+    switch (r.k) {
+    case TableRef::K::Table:
+        if (isDual(r)) fail(QStringLiteral("ORA-03001: unimplemented feature: DUAL inside a join"), r.tokBegin);
+        out += tableName(r.table);
+        break;
+    case TableRef::K::Subquery:
+        out += QLatin1Char('(');
+        select(*r.sub, out);
+        out += QLatin1Char(')');
+        break;
+    case TableRef::K::Join:
+        fromItem(*r.left, out, scope, used);
+        out += QLatin1Char(' ') + r.joinType + QLatin1Char(' ');
+        fromItem(*r.right, out, scope, used);
+        if (r.on) {
+            out += QLatin1String(" ON ");
+            expr(*r.on, out);
+        } else if (!r.usingCols.isEmpty()) {
+            out += QLatin1String(" USING (");
+            for (int i = 0; i < r.usingCols.size(); ++i) {
+                if (i) out += QLatin1String(", ");
+                out += quoteIdent(r.usingCols[i]);
+            }
+            out += QLatin1Char(')');
+        }
+        return;
+    }
+    if (!r.alias.isEmpty()) out += QLatin1String(" AS ") + quoteIdent(r.alias);
+}
+
+void Emitter::selectItems(QueryBlock& q, QString& out, bool fromDualOnly)
+{
+    for (size_t i = 0; i < q.items.size(); ++i) {
+        SelectItem& it = q.items[i];
+        if (i) out += QLatin1String(", ");
+        Expr& x = *it.expr;
+        if (x.k == Expr::K::Star) {
+            if (x.name.empty()) {
+                out += fromDualOnly ? QStringLiteral("'X' AS \"DUMMY\"") : QStringLiteral("*");
+            } else if (x.name.size() == 1) {
+                out += quoteIdent(x.name.parts[0]) + QLatin1String(".*");
+            } else if (x.name.size() == 2) {
+                const QString full = x.name.parts[0] + QLatin1Char('.') + x.name.parts[1];
+                QString q = quoteIdent(full);
+                for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s) {
+                    auto f = s->implicitAlias.constFind(full);
+                    if (f != s->implicitAlias.cend()) {
+                        q = quoteIdent(f.value());
+                        break;
+                    }
+                }
+                out += q + QLatin1String(".*");
+            } else {
+                fail(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(x.name.joined()), x.tokBegin);
+            }
+            if (!it.alias.isEmpty()) fail(QStringLiteral("ORA-00923: FROM keyword not found where expected"), it.tokEnd);
+            continue;
+        }
+        ++rownumAllowed_;
+        const ValueType t = expr(x, out);
+        --rownumAllowed_;
+        QString name = it.alias;
+        if (name.isEmpty()) {
+            if (x.k == Expr::K::Name && x.name.size() <= 3) name = x.name.last();
+            else name = oracleName(it.tokBegin, it.tokEnd);
+        }
+        out += QLatin1String(" AS ") + quoteIdent(name);
+        if (t != ValueType::Unknown && !tr_.columnTypes.contains(name)) tr_.columnTypes.insert(name, t);
+    }
+}
+
+void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy, bool inCompound)
+{
+    const int savedRownum = rownumAllowed_;
+    rownumAllowed_ = 0;
+    convertOuterJoins(q);
+    const QString limit = extractRownumLimit(q.where);
+
+    scopes_.push_back({});
+    QSet<QString> used;
+    registerScope(q.from, scopes_.back(), used);
+
+    std::vector<TableRef*> items;
+    for (TableRefP& r : q.from)
+        if (!isDual(*r)) items.push_back(r.get());
+    const bool fromDualOnly = items.empty();
+
+    bool aggregated = q.distinct || !q.groupBy.empty() || q.having;
+    for (const SelectItem& it : q.items)
+        if (containsAggregate(*it.expr)) aggregated = true;
+    const bool hasOrder = orderBy && !orderBy->empty();
+
+    enum class Shape { Plain, LimitInFrom, WrapOrder, WrapBranch };
+    Shape shape = Shape::Plain;
+    if (!limit.isEmpty()) {
+        if (aggregated) shape = Shape::LimitInFrom;
+        else if (hasOrder) shape = Shape::WrapOrder;
+        else if (inCompound) shape = Shape::WrapBranch;
+    }
+
+    // The limited rows are materialized first, so that SQLite's optimizer
+    // cannot push the outer ORDER BY into the limited scan.
+    if (shape == Shape::WrapOrder || shape == Shape::WrapBranch)
+        out += QLatin1String("SELECT * FROM (WITH \"ORA$ROWNUM\" AS MATERIALIZED (");
+    out += QLatin1String("SELECT ");
+    if (q.distinct) out += QLatin1String("DISTINCT ");
+    selectItems(q, out, fromDualOnly);
+
+    bool whereDone = false;
+    if (shape == Shape::LimitInFrom) {
+        // ROWNUM counts rows before grouping: the limit goes into the FROM.
+        if (items.size() != 1 || items[0]->k == TableRef::K::Join)
+            fail(QStringLiteral("ORA-03001: unimplemented feature: ROWNUM with grouping or DISTINCT over a join"),
+                 q.tokBegin);
+        TableRef& r = *items[0];
+        QString alias = r.alias;
+        if (alias.isEmpty() && r.k == TableRef::K::Table) alias = r.table.last();
+        out += QLatin1String(" FROM (SELECT * FROM ");
+        fromItem(r, out, scopes_.back(), used);
+        if (q.where) {
+            out += QLatin1String(" WHERE ");
+            expr(*q.where, out);
+        }
+        out += QLatin1String(" LIMIT ") + limit + QLatin1Char(')');
+        if (!alias.isEmpty()) out += QLatin1String(" AS ") + quoteIdent(alias);
+        whereDone = true;
+    } else if (!items.empty()) {
+        out += QLatin1String(" FROM ");
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i) out += QLatin1String(", ");
+            fromItem(*items[i], out, scopes_.back(), used);
+        }
+    }
+    if (q.where && !whereDone) {
+        out += QLatin1String(" WHERE ");
+        expr(*q.where, out);
+    }
+    if (!q.groupBy.empty()) {
+        out += QLatin1String(" GROUP BY ");
+        for (size_t i = 0; i < q.groupBy.size(); ++i) {
+            if (i) out += QLatin1String(", ");
+            expr(*q.groupBy[i], out);
+        }
+    }
+    if (q.having) {
+        out += QLatin1String(" HAVING ");
+        expr(*q.having, out);
+    }
+
+    switch (shape) {
+    case Shape::Plain:
+    case Shape::LimitInFrom:
+        if (hasOrder) {
+            out += QLatin1String(" ORDER BY ");
+            orderList(*orderBy, out);
+        }
+        if (shape == Shape::Plain && !limit.isEmpty()) out += QLatin1String(" LIMIT ") + limit;
+        break;
+    case Shape::WrapBranch:
+        out += QLatin1String(" LIMIT ") + limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\")");
+        break;
+    case Shape::WrapOrder: {
+        // ROWNUM picks rows before ORDER BY sorts them: limit inside, sort outside.
+        out += QLatin1String(" LIMIT ") + limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\") ORDER BY ");
+        for (size_t i = 0; i < orderBy->size(); ++i) {
+            OrderItem& o = (*orderBy)[i];
+            if (i) out += QLatin1String(", ");
+            Expr& x = *o.expr;
+            int pos = -1;
+            if (x.k == Expr::K::Number) {
+                bool ok = false;
+                pos = x.text.toInt(&ok);
+                if (!ok) pos = -1;
+            }
+            const QString text = oracleName(x.tokBegin, x.tokEnd);
+            for (size_t k = 0; pos < 0 && k < q.items.size(); ++k) {
+                const SelectItem& it = q.items[k];
+                if (it.expr->k == Expr::K::Star) continue;
+                if (x.k == Expr::K::Name && x.name.size() == 1 && !it.alias.isEmpty() && it.alias == x.name.parts[0])
+                    pos = static_cast<int>(k) + 1;
+                else if (oracleName(it.expr->tokBegin, it.expr->tokEnd) == text)
+                    pos = static_cast<int>(k) + 1;
+                else if (x.k == Expr::K::Name && it.alias.isEmpty() && it.expr->k == Expr::K::Name
+                         && it.expr->name.last() == x.name.last() && x.name.size() == 1)
+                    pos = static_cast<int>(k) + 1;
+            }
+            if (pos > 0) {
+                out += QString::number(pos);
+            } else if (x.k == Expr::K::Name && x.name.size() <= 2) {
+                out += quoteIdent(x.name.last());
+            } else {
+                fail(QStringLiteral("ORA-03001: unimplemented feature: ROWNUM with ORDER BY on an expression that "
+                                    "is not in the select list"),
+                     x.tokBegin);
+            }
+            if (o.desc) out += QLatin1String(" DESC");
+            const int nulls = o.nulls ? o.nulls : (o.desc ? 1 : 2);
+            out += nulls == 1 ? QLatin1String(" NULLS FIRST") : QLatin1String(" NULLS LAST");
+        }
+        break;
+    }
+    }
+    scopes_.pop_back();
+    rownumAllowed_ = savedRownum;
+}
+
+}  // namespace arven::sql::tr
