@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -73,6 +75,18 @@ void inspectWhenShown(const HostOptions& o, int& status)
     auto* timer = new QTimer(qApp);
     timer->setInterval(50);
     QObject::connect(timer, &QTimer::timeout, [timer, o, &status] {
+        // Nobody is there to answer a message box: note it and take its
+        // default answer, as an operator pressing Enter would.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            std::fprintf(stderr, "arven-host: dialog \"%s\" answered with its default button\n",
+                         qPrintable(box->text()));
+            QAbstractButton* answer = box->defaultButton();
+            if (!answer && !box->buttons().isEmpty()) answer = box->buttons().first();
+            if (answer) answer->click();
+            return;
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() != QLatin1String("F_ManutencaoBrincos") || !w->isVisible()) continue;
             timer->stop();
