@@ -96,6 +96,7 @@ private:
     std::vector<TempTableDef> temps_;
     QSet<QString> createdTemps_;
     sqlite3_stmt* nextvalStmt_ = nullptr;
+    sqlite3_stmt* skipStmt_ = nullptr;
     QHash<QString, qint64> currvals_;
     std::unordered_map<QString, std::vector<std::unique_ptr<data::DriverStatement>>> cache_;
     size_t cached_ = 0;

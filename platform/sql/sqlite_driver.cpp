@@ -137,7 +137,13 @@ void SqliteConn::open(const data::ConnectionParams& params)
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         execRaw("PRAGMA journal_mode=WAL");
-        execRaw("PRAGMA synchronous=FULL");
+        // A committed statement survives a power loss (FULL). The connection
+        // parameter "Synchronous" may lower it (NORMAL, OFF) for measurements.
+        const QString sync = params.value(QStringLiteral("Synchronous")).trimmed().toUpper();
+        if (sync == QLatin1String("NORMAL")) execRaw("PRAGMA synchronous=NORMAL");
+        else if (sync == QLatin1String("OFF")) execRaw("PRAGMA synchronous=OFF");
+        else if (sync == QLatin1String("EXTRA")) execRaw("PRAGMA synchronous=EXTRA");
+        else execRaw("PRAGMA synchronous=FULL");
         execRaw("PRAGMA foreign_keys=ON");
         execRaw("PRAGMA case_sensitive_like=ON");
         execRaw(kCatalogDdl);
@@ -145,7 +151,7 @@ void SqliteConn::open(const data::ConnectionParams& params)
         registerExtensionFunctions(db, this);
         const char* nextvalSql =
             "UPDATE \"ORA$SEQUENCES\" SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1 "
-            "RETURNING NEXT_VALUE - INCREMENT_BY";
+            "RETURNING NEXT_VALUE - INCREMENT_BY, INCREMENT_BY";
         if (sqlite3_prepare_v3(db, nextvalSql, -1, SQLITE_PREPARE_PERSISTENT, &nextvalStmt_, nullptr) != SQLITE_OK)
             raise(sqlite3_errcode(db));
         reloadCatalog();
@@ -166,6 +172,10 @@ void SqliteConn::close()
     if (nextvalStmt_) {
         sqlite3_finalize(nextvalStmt_);
         nextvalStmt_ = nullptr;
+    }
+    if (skipStmt_) {
+        sqlite3_finalize(skipStmt_);
+        skipStmt_ = nullptr;
     }
     if (db) {
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -331,11 +341,32 @@ qint64 SqliteConn::nextval(const QString& name)
         if (rc == SQLITE_DONE) throw EDatabaseError(QStringLiteral("ORA-02289: sequence does not exist (%1)").arg(name));
         raise(rc);
     }
-    const qint64 v = sqlite3_column_int64(nextvalStmt_, 0);
+    qint64 v = sqlite3_column_int64(nextvalStmt_, 0);
+    const qint64 inc = sqlite3_column_int64(nextvalStmt_, 1);
     while (rc == SQLITE_ROW) rc = sqlite3_step(nextvalStmt_);
     sqlite3_reset(nextvalStmt_);
     sqlite3_clear_bindings(nextvalStmt_);
     if (rc != SQLITE_DONE) raise(rc);
+    // A rolled-back transaction takes the sequence's advance back with it;
+    // Oracle never hands a value out twice, so skip past what this session had.
+    auto last = currvals_.constFind(name);
+    if (last != currvals_.cend()) {
+        const qint64 h = last.value();
+        if ((inc > 0 && v <= h) || (inc < 0 && v >= h)) {
+            v = h + inc;
+            if (!skipStmt_) {
+                const char* sql = "UPDATE \"ORA$SEQUENCES\" SET NEXT_VALUE = ?2 WHERE NAME = ?1";
+                if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &skipStmt_, nullptr) != SQLITE_OK)
+                    raise(sqlite3_errcode(db));
+            }
+            sqlite3_bind_text(skipStmt_, 1, n.constData(), n.size(), SQLITE_STATIC);
+            sqlite3_bind_int64(skipStmt_, 2, v + inc);
+            const int rc2 = sqlite3_step(skipStmt_);
+            sqlite3_reset(skipStmt_);
+            sqlite3_clear_bindings(skipStmt_);
+            if (rc2 != SQLITE_DONE) raise(rc2);
+        }
+    }
     currvals_.insert(name, v);
     return v;
 }
@@ -528,9 +559,10 @@ void SqliteStatement::execute(const data::Params& params)
     boundBytes_.reserve(tr_.params.size() + 1);
     sqlite3* db = conn_->db;
 
-    if (tr_.usesSequence && sqlite3_get_autocommit(db)) {
-        // NEXTVAL writes: take the write lock before reading so that two
-        // connections never meet in a read-to-write upgrade.
+    if (tr_.usesSequence && tr_.kind == StatementKind::Query && sqlite3_get_autocommit(db)) {
+        // NEXTVAL writes: a query takes the write lock before reading so that
+        // two connections never meet in a read-to-write upgrade (DML takes it
+        // at its start anyway).
         conn_->execRaw("BEGIN IMMEDIATE");
         ownTransaction_ = true;
     }

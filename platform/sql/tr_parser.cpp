@@ -112,7 +112,22 @@ ExprP Parser::make(Expr::K k, int begin)
 // ---------------------------------------------------------------------------
 // Expressions
 
-ExprP Parser::parseExpr() { return parseOr(); }
+// Nesting deeper than this is refused rather than risking the stack.
+constexpr int kMaxDepth = 150;
+
+Parser::DepthGuard::DepthGuard(Parser& p) : p_(p)
+{
+    if (++p_.depth_ > kMaxDepth) {
+        --p_.depth_;
+        throw EDatabaseError(QStringLiteral("ORA-01003: statement nested too deeply (at position %1)").arg(p.peek().pos + 1));
+    }
+}
+
+ExprP Parser::parseExpr()
+{
+    DepthGuard g(*this);
+    return parseOr();
+}
 
 ExprP Parser::parseOr()
 {
@@ -140,6 +155,7 @@ ExprP Parser::parseAnd()
 
 ExprP Parser::parseNot()
 {
+    DepthGuard g(*this);
     const int b = p_;
     if (acceptWord("NOT")) {
         auto e = make(Expr::K::Not, b);
@@ -264,6 +280,7 @@ ExprP Parser::parseMultiplicative()
 
 ExprP Parser::parseUnary()
 {
+    DepthGuard g(*this);
     const int b = p_;
     if (peek().isOp("-") || peek().isOp("+")) {
         const QString op = peek().upper;
@@ -567,6 +584,7 @@ std::vector<OrderItem> Parser::parseOrderList()
 
 SelectP Parser::parseSelect()
 {
+    DepthGuard g(*this);
     auto s = std::make_unique<Select>();
     if (acceptWord("WITH")) {
         do {
@@ -728,6 +746,7 @@ TableRefP Parser::parseFromItem()
 
 TableRefP Parser::parseTablePrimary()
 {
+    DepthGuard g(*this);
     auto r = std::make_unique<TableRef>();
     r->tokBegin = p_;
     if (acceptOp("(")) {

@@ -68,8 +68,15 @@ private:
     ExprP make(Expr::K k, int begin);
     void finish(Expr& e) const { e.tokEnd = p_; }
 
+    struct DepthGuard {
+        explicit DepthGuard(Parser& p);
+        ~DepthGuard() { --p_.depth_; }
+        Parser& p_;
+    };
+
     const std::vector<Token>& t_;
     int p_ = 0;
+    int depth_ = 0;
 };
 
 // Words that never serve as a bare alias.
