@@ -6,10 +6,10 @@
 
 namespace arven::sql {
 
-bool isPlsqlBlock(const QString& text)
+int skipBlanksAndComments(const QString& text, int from)
 {
-    int i = 0;
-    const int n = text.size();
+    int i = from;
+    const int n = static_cast<int>(text.size());
     while (i < n) {
         if (text[i].isSpace()) { ++i; continue; }
         if (text.mid(i, 2) == QLatin1String("--")) {
@@ -17,12 +17,20 @@ bool isPlsqlBlock(const QString& text)
             continue;
         }
         if (text.mid(i, 2) == QLatin1String("/*")) {
-            const int e = text.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
+            const int e = static_cast<int>(text.indexOf(QLatin1String("*/"), i + 2));
+            if (e < 0) return i;
+            i = e + 2;
             continue;
         }
         break;
     }
+    return i;
+}
+
+bool isPlsqlBlock(const QString& text)
+{
+    const int n = static_cast<int>(text.size());
+    const int i = skipBlanksAndComments(text);
     auto word = [&](const char* w) {
         const int len = static_cast<int>(qstrlen(w));
         return text.mid(i, len).compare(QLatin1String(w), Qt::CaseInsensitive) == 0

@@ -15,6 +15,11 @@ namespace arven::sql {
 // True when the text (after blanks and comments) starts with BEGIN or DECLARE.
 bool isPlsqlBlock(const QString& text);
 
+// The position of the first character after `from` that is neither blank nor
+// inside a comment; text.size() when there is none. An unterminated block
+// comment counts as text, so its "/*" is where the scan stops.
+int skipBlanksAndComments(const QString& text, int from = 0);
+
 class PlsqlBlock {
 public:
     virtual ~PlsqlBlock() = default;

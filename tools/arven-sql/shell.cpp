@@ -47,23 +47,7 @@ bool endsWithSemicolon(const QString& text)
 
 bool onlyBlanksAndComments(const QString& text)
 {
-    const int n = static_cast<int>(text.size());
-    int i = 0;
-    while (i < n) {
-        if (text[i].isSpace()) { ++i; continue; }
-        if (text.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && text[i] != QLatin1Char('\n')) ++i;
-            continue;
-        }
-        if (text.mid(i, 2) == QLatin1String("/*")) {
-            const int e = text.indexOf(QLatin1String("*/"), i + 2);
-            if (e < 0) return false;
-            i = e + 2;
-            continue;
-        }
-        return false;
-    }
-    return true;
+    return sql::skipBlanksAndComments(text) == static_cast<int>(text.size());
 }
 
 QString firstLine(const QString& statement)
