@@ -104,6 +104,7 @@ void TPalvorin::setReturn(ui::Edit* edit)
     }
     FOnExit = {};
     FRetorno = edit;
+    FRetornoWatched = edit;
     if (!edit)
         return;
     FOnExit = edit->OnExit;
@@ -113,7 +114,7 @@ void TPalvorin::setReturn(ui::Edit* edit)
 
 bool TPalvorin::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != FRetorno)
+    if (watched != FRetornoWatched.data())
         return false;
     if (event->type() == QEvent::FocusOut) {
         lastFocusOut_ = static_cast<QFocusEvent*>(event)->reason();

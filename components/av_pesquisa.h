@@ -104,6 +104,9 @@ private:
     data::Connection* FConexao = nullptr;
     QString FMsgNotFound = QStringLiteral("...Não Encontrado");
     QPointer<ui::Edit> FRetorno;
+    // The same edit as a plain object: the event filter compares against it,
+    // since events also arrive while the edit is half destroyed.
+    QPointer<QObject> FRetornoWatched;
     QStringList FSql;
     int FResult = 0;
     int FDefault = 1;
