@@ -2,6 +2,7 @@
 // opens the session from a connection text, sets the company, opens
 // "Consulta de Rastreabilidade" and unloads, exactly as the suite does.
 #include "host/host_options.h"
+#include "host/script_main.h"
 #include "library/arven_brincos.h"
 #include "platform/ui/dump.h"
 
@@ -140,6 +141,9 @@ int main(int argc, char** argv)
         fail(QString::fromLocal8Bit(e.what()));
         return 1;
     }
+
+    // A script drives the windows through the library linked into the host.
+    if (!o.script.isEmpty()) return runScriptFile(o.script, params, o.company);
 
     QString lib = qEnvironmentVariable("ARVEN_LIBRARY");
     if (lib.isEmpty()) lib = exeDir() + QStringLiteral("/libarven_brincos.so");

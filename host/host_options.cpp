@@ -26,6 +26,7 @@ HostOptions parseHostOptions(const QStringList& args)
         else if (a == QLatin1String("--offscreen")) o.offscreen = true;
         else if (a == QLatin1String("--screenshot")) next(o.screenshot);
         else if (a == QLatin1String("--dump")) o.dump = true;
+        else if (a == QLatin1String("--script")) next(o.script);
         else o.error = QStringLiteral("unknown option ") + a;
         if (!o.error.isEmpty()) break;
     }
@@ -38,7 +39,7 @@ QString hostUsage()
 {
     return QStringLiteral(
         "usage: arven-host (--params FILE | --demo) [--company N] [--modeless]\n"
-        "                  [--offscreen] [--screenshot FILE.png] [--dump]\n");
+        "                  [--offscreen] [--screenshot FILE.png] [--dump] [--script FILE]\n");
 }
 
 }  // namespace arven::host
