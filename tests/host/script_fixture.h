@@ -1,0 +1,161 @@
+#pragma once
+// A small plant for script runs: one company with a finished day
+// (yesterday: lot 10 went to the line second but holds the first animals,
+// so a reorganisation swaps the lots' animals) and a day still being
+// slaughtered (today). Scripts run in process, with the clocks fixed, and
+// their output and errors are kept as text.
+#include "host/script_parser.h"
+#include "host/script_runner.h"
+#include "library/library_main.h"
+#include "platform/data/connection.h"
+#include "platform/os/clock.h"
+#include "platform/server/schema.h"
+#include "platform/server/settings.h"
+#include "platform/server/suite_extensions.h"
+#include "session/global_library.h"
+
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
+
+namespace arven::host::testing {
+
+inline const QString kRole = QStringLiteral("SCRIPTROLEPASSWORD0123456789A");
+inline const QString kLoginPassword = QStringLiteral("sup-pass-1");
+inline const QDate kToday(2024, 12, 13);
+inline const QDate kYesterday(2024, 12, 12);
+
+inline QDateTime at(const QDate& d, int h = 0) { return QDateTime(d, QTime(h, 0)); }
+
+inline void insert(data::Connection& c, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    QStringList cols, marks;
+    data::Params p;
+    for (const auto& [name, value] : values) {
+        cols << QString::fromLatin1(name);
+        marks << QStringLiteral(":") + QString::fromLatin1(name);
+        p.add(QString::fromLatin1(name)).setValue(value);
+    }
+    c.execSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))), p);
+}
+
+inline void lot(data::Connection& c, int id, const QDate& day, int sequence, int farmer, bool closed)
+{
+    const int oc = 100 + id;
+    insert(c, QStringLiteral("ARVEN_PEC.ORDEM_COMPRA_GADO"), {{"ID_ORDEM_COMPRA_GADO", oc}, {"CODIGO_EMPRESA", 1},
+        {"DATA_ABATE", at(day)}, {"ID_PROPRIEDADE_RURAL", farmer}, {"ID_ENTIDADE_PROPRIETARIO", farmer}, {"QUANTIDADE", 2}});
+    insert(c, QStringLiteral("ARVEN_PEC.RECEBIMENTO_GADO"), {{"ID_RECEBIMENTO_GADO", id}, {"ID_ORDEM_COMPRA_GADO", oc},
+        {"CODIGO_EMPRESA", 1}, {"DATA_RECEBIMENTO", at(day.addDays(-1), 15)}});
+    insert(c, QStringLiteral("ARVEN_PEC.ITEM_RECEBIMENTO_GADO"), {{"ID_ITEM_RECEBIMENTO_GADO", id}, {"ID_RECEBIMENTO_GADO", id},
+        {"CURRAL", QStringLiteral("C01")}, {"QUANTIDADE", 2}});
+    insert(c, QStringLiteral("ARVEN_PEC.GTA"), {{"ID_GTA", id}, {"ID_RECEBIMENTO_GADO", id}, {"CODIGO_EMPRESA", 1},
+        {"NUMERO_GTA", QStringLiteral("GTA%1").arg(id)}});
+    insert(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE"), {{"ID_LOTE_ABATE", id}, {"ID_ORDEM_COMPRA_GADO", oc}, {"DATA", at(day)},
+        {"SEQUENCIA", sequence}, {"NUMERO_LOTE", id}, {"ID_DESTINO_ABATE", 1},
+        {"DATA_ENCERRAMENTO", closed ? QVariant(at(day, 18)) : QVariant()},
+        {"USUARIO_ENCERRAMENTO", closed ? QVariant(QStringLiteral("SUPERVISOR")) : QVariant()}});
+    insert(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE_CURRAL"), {{"ID_LOTE_ABATE_CURRAL", id}, {"ID_LOTE_ABATE", id},
+        {"ID_ITEM_RECEBIMENTO_GADO", id}, {"RASTREADO", 1}});
+}
+
+inline void animal(data::Connection& c, int id, int lotId, const QDate& day, int sequence)
+{
+    insert(c, QStringLiteral("ARVEN_PEC.REGISTRO_ABATE"), {{"ID_REGISTRO_ABATE", id}, {"ID_LOTE_ABATE", lotId},
+        {"CODIGO_EMPRESA", 1}, {"DATA_ABATE", at(day)}, {"SEQUENCIA_ABATE", sequence},
+        {"ID_DIA", 5000 + id}, {"NUMERO_BRINCO", QStringLiteral("BR%1").arg(id)}});
+}
+
+inline void fillPlant(data::Connection& c)
+{
+    insert(c, QStringLiteral("ARVEN_FIS.EMPRESA"), {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", QStringLiteral("FRIGORÍFICO ALFA")}});
+    insert(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE"), {{"ID_DESTINO_ABATE", 1}, {"SIGLA", QStringLiteral("EU")},
+        {"DESCRICAO", QStringLiteral("União Europeia")}, {"UTILIZA_CRONOLOGIA", 1}, {"ATIVO", 1}});
+    const char* farmers[] = {"JOÃO BATISTA PECUÁRIA", "MARIA DAS GRAÇAS CRIADORA"};
+    for (int i = 0; i < 2; ++i) {
+        insert(c, QStringLiteral("ARVEN_VEN.ENTIDADE"), {{"ID_ENTIDADE", i + 1}, {"NOME", QString::fromUtf8(farmers[i])}});
+        insert(c, QStringLiteral("ARVEN_PEC.PROPRIEDADE_RURAL"), {{"ID_PROPRIEDADE_RURAL", i + 1},
+            {"DESCRICAO", QStringLiteral("FAZENDA %1").arg(i + 1)}, {"MUNICIPIO", QStringLiteral("Campo Grande")},
+            {"UF", QStringLiteral("MS")}, {"ID_ENTIDADE", i + 1}});
+    }
+    insert(c, QStringLiteral("ARVEN_RH.FUNCIONARIO"), {{"ID_FUNCIONARIO", 1}, {"NOME", QStringLiteral("SUPERVISOR")},
+        {"USERNAME", QStringLiteral("SUPERVISOR")}, {"CODIGO_EMPRESA", 1}, {"VISUALIZA_RASTREABILIDADE", 1},
+        {"PERMITE_IMP_ETQ_MAN_BRINCO", 1}, {"PERMITE_REORGANIZAR_SEQ_ABATE", 1}});
+    lot(c, 10, kYesterday, 2, 2, true);
+    lot(c, 11, kYesterday, 1, 1, true);
+    animal(c, 1, 10, kYesterday, 1);
+    animal(c, 2, 10, kYesterday, 2);
+    animal(c, 3, 11, kYesterday, 3);
+    animal(c, 4, 11, kYesterday, 4);
+    lot(c, 30, kToday, 1, 1, false);
+    animal(c, 7, 30, kToday, 1);
+}
+
+// What a run printed and returned.
+struct ScriptResult {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+class ScriptTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new QTemporaryDir;
+        path_ = dir_->filePath(QStringLiteral("plant.db"));
+        server::DatabaseSetup setup;
+        setup.rolePassword = kRole;
+        setup.hashCost = server::HashCost::Minimal;
+        setup.logins = {{QStringLiteral("SUPERVISOR"), kLoginPassword, {1}}};
+        server::createDatabase(path_, setup, fillPlant);
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        // Each test on its own copy: the scripts change the file.
+        file_ = work_.filePath(QStringLiteral("plant.db"));
+        ASSERT_TRUE(QFile::copy(path_, file_));
+        const QString settings = work_.filePath(QStringLiteral("arven.conf"));
+        server::writeSetting(QString::fromLatin1(server::kRolePasswordSetting), kRole, settings);
+        qputenv("ARVEN_SETTINGS", settings.toLocal8Bit());
+        os::setLocalClock(&clock_);
+        library::load();
+        Global_Library->DBXConnection.setDriverFactory(server::suiteDriverFactory([] { return at(kToday, 10); }));
+    }
+
+    void TearDown() override
+    {
+        if (library::loaded()) library::LibExit();
+        os::setLocalClock(nullptr);
+        qunsetenv("ARVEN_SETTINGS");
+    }
+
+    ScriptResult run(const QString& script)
+    {
+        const ParsedScript parsed = parseScript(script);
+        EXPECT_EQ(parsed.error, QString()) << "line " << parsed.errorLine;
+        ScriptResult r;
+        QTextStream out(&r.out), err(&r.err);
+        ScriptRunner runner(parsed.commands, QStringLiteral("test.script"), out, err);
+        const QByteArray params = (QStringLiteral("SERVER NAME=") + file_ + QStringLiteral("\r\nUSER NAME=SUPERVISOR\r\nPASSWORD=")
+                                   + kLoginPassword + QStringLiteral("\r\nDEFAULT COMPANY=1\r\n")).toUtf8();
+        r.status = runner.run(params, std::nullopt);
+        return r;
+    }
+
+    os::FixedClock clock_{at(kToday, 10)};
+    QTemporaryDir work_;
+    QString file_;
+
+    static inline QTemporaryDir* dir_ = nullptr;
+    static inline QString path_;
+};
+
+}  // namespace arven::host::testing
