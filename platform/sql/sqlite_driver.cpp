@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -503,9 +504,15 @@ void SqliteStatement::bindAll(Prepared& p, const data::Params& params)
             case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
                 rc = sqlite3_bind_int64(st, idx, v.toLongLong());
                 break;
-            case QMetaType::Double: case QMetaType::Float:
-                rc = sqlite3_bind_double(st, idx, v.toDouble());
+            case QMetaType::Double: case QMetaType::Float: {
+                // A whole number binds as an integer: compared with a text
+                // column it then reads "12" (as Oracle's conversion does),
+                // not "12.0"; numeric comparisons are the same either way.
+                const double d = v.toDouble();
+                if (d == std::trunc(d) && std::fabs(d) < 9.0e15) rc = sqlite3_bind_int64(st, idx, static_cast<sqlite3_int64>(d));
+                else rc = sqlite3_bind_double(st, idx, d);
                 break;
+            }
             case QMetaType::QDateTime:
                 boundBytes_.push_back(dateToText(v.toDateTime()));
                 rc = sqlite3_bind_text(st, idx, boundBytes_.back().constData(), boundBytes_.back().size(), SQLITE_STATIC);
@@ -748,6 +755,7 @@ QVariant SqliteStatement::columnValue(int i) const
 bool SqliteStatement::fetch(std::vector<QVariant>& row)
 {
     if (!active_ || !hasRow_) return false;
+    if (!conn_->db) throw EDatabaseError(QStringLiteral("Connection is not open"));
     const int n = static_cast<int>(columns_.size());
     row.resize(n);
     for (int i = 0; i < n; ++i) row[i] = columnValue(i);
@@ -819,8 +827,24 @@ public:
             for (const CommandHandler& h : conn_->extensions->commandHandlers())
                 if (h(conn_->session, text_)) return;
         }
-        // Name the statement by its first words only (a secret may follow).
         const std::vector<Token> toks = tokenize(text_);
+        // ALTER SESSION SET NLS_x = 'value' ...: the session's NLS settings
+        // (NLS_DATE_FORMAT, NLS_NUMERIC_CHARACTERS, NLS_DATE_LANGUAGE).
+        if (toks.size() > 3 && toks[0].isWord("ALTER") && toks[1].isWord("SESSION") && toks[2].isWord("SET")) {
+            size_t i = 3;
+            std::vector<std::pair<QString, QString>> settings;
+            while (i + 2 < toks.size() && toks[i].kind == TokKind::Word && toks[i + 1].isOp("=")
+                   && (toks[i + 2].kind == TokKind::String || toks[i + 2].kind == TokKind::Word
+                       || toks[i + 2].kind == TokKind::Number)) {
+                settings.emplace_back(toks[i].upper, toks[i + 2].text);
+                i += 3;
+            }
+            if (!settings.empty() && toks[i].kind == TokKind::End) {
+                for (const auto& [name, value] : settings) conn_->session.setVariable(name, value);
+                return;
+            }
+        }
+        // Name the statement by its first words only (a secret may follow).
         QStringList words;
         for (size_t i = 0; i < toks.size() && i < 2 && toks[i].kind == TokKind::Word; ++i) words << toks[i].upper;
         throw EDatabaseError(QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(words.join(QLatin1Char(' '))));

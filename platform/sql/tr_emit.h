@@ -72,6 +72,7 @@ private:
     Translation& tr_;
     std::vector<Scope> scopes_;
     int rownumAllowed_ = 0;  // > 0 while emitting a select list (ROWNUM -> row_number())
+    QSet<QString> nextvalSeen_;  // sequences whose NEXTVAL the current row already took
 };
 
 // Helpers shared by the emitter's files.

@@ -7,7 +7,8 @@
 //   :NAME                   -> ?N (one slot per distinct name, any case)
 //   name, alias.name        -> "NAME", "ALIAS"."NAME" (upper case unless quoted)
 //   SCHEMA.TABLE.COLUMN     -> "TABLE"."COLUMN" (the implicit alias of the table)
-//   seq.NEXTVAL / CURRVAL   -> ora_nextval('SEQ') / ora_currval('SEQ')
+//   seq.NEXTVAL / CURRVAL   -> ora_nextval('SEQ') / ora_currval('SEQ') (a second
+//                              NEXTVAL of the same sequence in one row reads CURRVAL)
 //   SYSDATE, USER           -> ora_sysdate(), ora_user()
 //   DATE 'yyyy-mm-dd'       -> 'yyyy-mm-dd 00:00:00'
 //   x = ANY (...)           -> x IN (...);  x <> ALL (...) -> x NOT IN (...)
@@ -363,7 +364,10 @@ ValueType Emitter::expr(Expr& e, QString& out)
         return ValueType::Number;
     case K::SeqValue: {
         const QString name = e.name.joined();
-        if (e.text == QLatin1String("NEXTVAL")) {
+        if (e.text == QLatin1String("NEXTVAL") && !nextvalSeen_.contains(name)) {
+            // Oracle advances a sequence once per row, however often the row names it:
+            // later mentions in the same row read the value just taken.
+            nextvalSeen_.insert(name);
             tr_.usesSequence = true;
             out += QLatin1String("ora_nextval(") + quoteString(name) + QLatin1Char(')');
         } else {

@@ -218,6 +218,8 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
 {
     const int savedRownum = rownumAllowed_;
     rownumAllowed_ = 0;
+    const QSet<QString> savedNextval = nextvalSeen_;
+    nextvalSeen_.clear();
     convertOuterJoins(q);
     const QString limit = extractRownumLimit(q.where);
 
@@ -347,6 +349,7 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
     }
     scopes_.pop_back();
     rownumAllowed_ = savedRownum;
+    nextvalSeen_ = savedNextval;
 }
 
 }  // namespace arven::sql::tr
