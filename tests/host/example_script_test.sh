@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The documented example script runs against a fresh demo plant and ends
+# well; its output shows the day reorganised and undone.
+set -uo pipefail
+BIN=$1
+SCRIPT=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
+"$BIN/tools/arven-demo-db/arven-demo-db" "$work/plant.db" > "$work/demo.out" || { echo "demo build failed"; exit 1; }
+grep '=' "$work/demo.out" > "$work/demo.params"
+
+if ! "$BIN/host/arven-host" --offscreen --params "$work/demo.params" --script "$SCRIPT" > "$work/out.txt" 2> "$work/err.txt"; then
+  echo "FAIL: the example script stopped:"; cat "$work/err.txt"; exit 1
+fi
+for text in 'Sequência organizada com sucesso!" => OK' 'Reorganização desfeita com Sucesso!" => OK' \
+            'grdHistorico: GridView' 'DTVGta: GridView'; do
+  grep -qF "$text" "$work/out.txt" || { echo "FAIL: the output lacks: $text"; cat "$work/out.txt"; exit 1; }
+done
+if grep -q "$(grep '^PASSWORD=' "$work/demo.params" | cut -d= -f2-)" "$work/out.txt" "$work/err.txt"; then
+  echo "FAIL: the login password was printed"; exit 1
+fi
+echo "example script: ok"
