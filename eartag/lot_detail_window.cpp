@@ -1,33 +1,40 @@
 #include "eartag/lot_detail_window.h"
 
-#include "platform/data/errors.h"
+#include "eartag/grid_styles.h"
 #include "session/global_library.h"
 
 namespace arven {
 
 TF_ManutencaoBrincosDetalhe* F_ManutencaoBrincosDetalhe = nullptr;
 
-namespace {
-data::Connection* mainConnection()
-{
-    if (!Global_Library) throw Exception(QStringLiteral("The connection module does not exist"));
-    return &Global_Library->DBXConnection;
-}
-}  // namespace
-
 TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(QWidget* owner) : TCF_Single_Form7(owner)
 {
     setObjectName(QStringLiteral("F_ManutencaoBrincosDetalhe"));
     setCaption(QStringLiteral("Consulta de Rastreabilidade Detalhe"));
-    brincos_ = std::make_unique<data::Query>(mainConnection(), QStringLiteral("Q_Brincos"));
-    Q_Brincos = brincos_.get();
-    Q_Brincos->params().add(QStringLiteral("ID_LOTE_ABATE"), data::FieldType::Integer);
+    // The lists first: the grids bind to their data sources.
+    buildDatasets();
+    buildLayout();
 }
 
 TF_ManutencaoBrincosDetalhe::~TF_ManutencaoBrincosDetalhe()
 {
+    unbindHeader();
     releaseControls();
+    // The lists close as they go; nothing may reload or remember then.
+    for (auto& ds : datasets_) {
+        ds->afterScroll = nullptr;
+        ds->beforeClose = nullptr;
+    }
+    delete MotivoDesclassificacao;
     if (F_ManutencaoBrincosDetalhe == this) F_ManutencaoBrincosDetalhe = nullptr;
+}
+
+void TF_ManutencaoBrincosDetalhe::FormCreate()
+{
+    TCF_Single_Form7::FormCreate();
+    // The detail item window as the data control's detail form comes with
+    // that window; the grid takes the connection module's styles.
+    if (Global_Library) applyGridStyleSheet(*DTVGta, Global_Library->Default);
 }
 
 }  // namespace arven

@@ -1,17 +1,46 @@
 #pragma once
 // TF_ManutencaoBrincosDetalhe, "Consulta de Rastreabilidade Detalhe": the
-// animals of one slaughter lot. The lot list sets the lot id in Q_Brincos
-// (parameter ID_LOTE_ABATE, as an integer) and shows the window modally;
-// everything else the window reads from the current lot list.
+// animals of one slaughter lot, one row per slaughter record, with the
+// choice lists of each column, the side buttons of the lot's operations and
+// the anomaly and occurrence tabs of the current animal.
 //
-// For now the window carries only that entry point: its layout, lists and
-// rules are built on top of it.
+// The lot list sets the lot id in Q_Brincos (parameter ID_LOTE_ABATE, as an
+// integer) and shows the window modally; everything else the window reads
+// from the current lot list (F_ManutencaoBrincos): company, slaughter date,
+// current lot row, header fields and permissions.
+//
+// One class, one file per concern:
+//   lot_detail_window.cpp    creation, release, members
+//   lot_detail_layout.cpp    controls, columns, permission-driven layout
+//   lot_detail_datasets.cpp  the cached lists and single statements
+//   lot_detail_loading.cpp   the show sequence, row change, before close
+//   lot_detail_lookups.cpp   traceability codes, DIA and ear-tag lists
+#include "eartag/traceability_code.h"
 #include "forms/C_Single_Form.h"
+#include "platform/data/client_dataset.h"
+#include "platform/data/data_source.h"
+#include "platform/data/provider.h"
 #include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid_view.h"
 
+#include <QPointer>
 #include <memory>
+#include <vector>
+
+class QGroupBox;
 
 namespace arven {
+
+class TF_ManutencaoBrincos;
+
+// Holder of the disqualification reason chosen in the anomaly tab.
+struct TMotivoDesclassificacao {
+    QString SIGLA;
+    QString RESULTADO;
+    QString PONTO_CONTROLE;
+    QString BANDA;
+};
 
 class TF_ManutencaoBrincosDetalhe : public TCF_Single_Form7 {
     Q_OBJECT
@@ -20,11 +49,199 @@ public:
     explicit TF_ManutencaoBrincosDetalhe(QWidget* owner = nullptr);
     ~TF_ManutencaoBrincosDetalhe() override;
 
-    // The animal records of the lot; its parameter ID_LOTE_ABATE is the lot.
+    // --- toolbar and header ---
+    ui::SpeedButton* B_CarregarGRF;
+    ui::Panel* Panel3;
+    ui::Label* lblSequencia;
+    ui::Label* lblPecuarista;
+    ui::Label* lblPropriedadeRural;
+    ui::Label* DBTextSequencia;        // lot list's SEQUENCIA
+    ui::Label* DBTextPecuarista;       // lot list's PECUARISTA
+    ui::Label* DBTextPropriedadeRural; // lot list's PROPRIEDADE_RURAL
+    ui::Label* lblEtiquetas;
+    ui::Gauge* Gauge1;
+    ui::Edit* Edit1;
+
+    // --- the animals grid and its buttons ---
+    QGroupBox* GroupBox1;
+    ui::Panel* cxGridGTA;
+    ui::GridView* DTVGta;
+    ui::GridColumn* cbEtiquetas;
+    ui::GridColumn* DTVGtaSEQUENCIA_ABATE;
+    ui::GridColumn* DTVGtaNUMERO_DIA;
+    ui::GridColumn* DTVGtaNUMERO_BRINCO;
+    ui::GridColumn* grdTipificacaoA;
+    ui::GridColumn* grdTipificacaoB;
+    ui::GridColumn* DTVGtaSITUACAO;
+    ui::GridColumn* DTVGtaID_LOTE_ABATE;
+    ui::GridColumn* DTVGtaID_ORDEM_COMPRA_GADO;
+    ui::GridColumn* DTVGtaID_REGISTRO_ABATE;
+    ui::GridColumn* DTVGtaColumn1;  // SEXO
+    ui::GridColumn* DTVGtaColumn2;  // ID_IDADE
+    ui::GridColumn* DTVGtaID_RACA;
+    ui::GridColumn* DTVGtaCRACHA;
+    ui::Panel* Panel2;
+    ui::SpeedButton* b_Exclui;
+    ui::SpeedButton* b_SelecionarTodos;
+    ui::SpeedButton* b_DesmarcarTodos;
+    ui::SpeedButton* b_InverterSelecao;
+    ui::SpeedButton* b_Imprime;
+    ui::SpeedButton* b_AdiantaSeq;
+    ui::SpeedButton* b_RetardaSeq;
+
+    // --- the tabs ---
+    ui::PageControl* PageControl1;
+    QWidget* tabAnomalias;
+    ui::Panel* cxGrid1;
+    ui::GridView* cxGrid1DBTableView1;
+    ui::GridColumn* cxGrid1DBTableView1PontoControle;
+    ui::GridColumn* grdBanda;
+    ui::GridColumn* cxGrid1DBTableView1Column1;  // MOTIVO_DESCLASSIFICACAO
+    ui::GridColumn* cxGrid1DBTableView1Column2;  // RESULTADO_CLASSIFICACAO
+    ui::GridColumn* cxGrid1DBTableView1Column3;  // PROCEDENCIA
+    ui::Panel* Panel4;
+    ui::SpeedButton* b_adicionaAnomalia;
+    ui::SpeedButton* SpeedButton1;
+    ui::SpeedButton* b_excluiAnomalia;
+    QWidget* tabOcorrencias;
+    ui::Panel* cxGridOcorrenciaQualidade;
+    ui::GridView* OcorrenciaQualidadeDBTV;
+    ui::GridColumn* OcorrenciaQualidadeDBTVID_REGISTRO_ABATE_OCORRENCIA;
+    ui::GridColumn* OcorrenciaQualidadeDBTVID_REGISTRO_ABATE;
+    ui::GridColumn* OcorrenciaQualidadeDBTVID_OCORRENCIA_QUALIDADE;
+    ui::GridColumn* OcorrenciaQualidadeDBTVBANDA;
+    ui::GridColumn* OcorrenciaQualidadeDBTVCODIGO;
+    ui::Panel* Panel5;
+    ui::SpeedButton* btnInserirOcorrencias;
+    ui::SpeedButton* btnSalvarOcorrencia;
+    ui::SpeedButton* btnExcluirOcorrencias;
+
+    // --- cached lists (query, provider, client dataset, data source) ---
     data::Query* Q_Brincos;
+    data::Provider* dsp_Brincos;
+    data::ClientDataSet* cds_Brincos;
+    data::DataSource* ds_Brincos;
+    data::Query* Q_Dia;
+    data::Provider* dsp_Dia;
+    data::ClientDataSet* cds_Dia;
+    data::DataSource* ds_Dia;
+    data::Query* Q_NumeroBrinco;
+    data::Provider* Dsp_NumeroBrinco;
+    data::ClientDataSet* cds_NumeroBrinco;
+    data::DataSource* ds_NumeroBrinco;
+    data::Query* Q_Tipificacao;
+    data::Provider* dspTipificacao;
+    data::ClientDataSet* CDS_Tipificacao;
+    data::DataSource* DsTipificacao;
+    data::Query* Q_TipificacaoB;
+    data::Provider* dspTipificacaoB;
+    data::ClientDataSet* CDS_TipificacaoB;
+    data::DataSource* DsTipificacaoB;
+    data::Query* Q_Idade;
+    data::Provider* dspIdade;
+    data::ClientDataSet* cdsIdade;
+    data::DataSource* dsIdade;
+    data::Query* Q_Raca;
+    data::Provider* DSP_Raca;
+    data::ClientDataSet* CDS_Raca;
+    data::DataSource* DS_Raca;
+    data::Query* Q_PontoControle;
+    data::Provider* dspPontoControle;
+    data::ClientDataSet* cdsPontoControle;
+    data::DataSource* dsPontoControle;
+    data::Query* Q_HistoricoAnomalia;
+    data::Provider* Dsp_HistoricoAnomalia;
+    data::ClientDataSet* cds_HistoricoAnomalia;
+    data::DataSource* ds_HistoricoAnomalia;
+    data::Query* Q_OcorrenciaQualidade;
+    data::Provider* dsp_OcorrenciaQualidade;
+    data::ClientDataSet* cds_OcorrenciaQualidade;
+    data::DataSource* ds_OcorrenciaQualidade;
+    data::Query* Q_Ocorrencia;
+    data::Provider* dsp_Ocorrencia;
+    data::ClientDataSet* cds_Ocorrencia;
+    data::DataSource* ds_Ocorrencia;
+
+    // --- single queries ---
+    data::Query* Q_Parametros;
+    data::Query* Q_ParametrosCompraGado;
+    data::Query* Q_SiglaRastreabilidade;
+
+    // --- window state other windows set ---
+    int vVersaoRastreabilidade = 0;
+    bool vAtualizarHistoricoAnomalia = false;
+    QString porta;
+    bool p_MarcouEtiqueta = false;
+
+    // --- routines the rest of the window uses ---
+    // Fills SiglaRastreabilidade from the destination's traceability codes.
+    void CarregaSiglaRastreabilidade(double idDestino);
+    // Reopens the DIA and ear-tag lists for the animal current now (the
+    // drop-down of either column does this; so does every post).
+    void RefreshChoiceLists();
+    // Reopens the current animal's occurrences and the occurrence codes.
+    void CarregaOcorrencias();
+    // A flag of the kept Q_Parametros row; set only when it equals 1 (no row: not set).
+    bool ParametroLigado(const char* field) const;
+
+    const TSiglaRastreabilidade& siglaRastreabilidade() const { return SiglaRastreabilidade; }
+    const QString& ultimoPontoControle() const { return vUltimoPontoControle; }
+    const QString& tipoSequenciaAbate() const { return vTipoSequenciaAbate; }
+    double idRegistroAbate() const { return id_registro_abate; }
+
+    // --- handlers ---
+    void Q_BrincosAfterOpen(data::Query& DataSet);
+    void dsp_BrincosGetTableName(data::Provider& Sender, data::Query& DataSet, QString& TableName);
+    void cds_BrincosAfterScroll(data::ClientDataSet& DataSet);
+    void cds_BrincosBeforeClose(data::ClientDataSet& DataSet);
+    void DTVGtaNUMERO_DIAPropertiesInitPopup();
+    void DTVGtaNUMERO_BRINCOPropertiesInitPopup();
+    void Q_HistoricoAnomaliaAfterOpen(data::Query& DataSet);
+    void Q_OcorrenciaQualidadeAfterOpen(data::Query& DataSet);
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
 
 private:
-    std::unique_ptr<data::Query> brincos_;
+    void buildLayout();
+    void buildDatasets();
+    void bindHeader();
+    void unbindHeader();
+    // Grid editing, mark column, width and the buttons the operator may use.
+    void applyPermissions();
+    // One reopen of the anomaly history for the current animal.
+    void reloadAnomalies();
+    // Reads one parameter set of Q_Parametros for `company`.
+    void openParametros(const QVariant& company);
+    QVariant currentAnimal() const;
+
+    // Working state of the editing, anomaly, DIA and label rules.
+    QString vTipoSequenciaAbate;
+    TSiglaRastreabilidade SiglaRastreabilidade;
+    QString vUltimoPontoControle;
+    double id_registro_abate = 0;
+    bool vInserindoVariasAnomalia = false;
+    bool vInserindoEmMultiplosRegistrosAnomalias = false;
+    bool vInserindoEmMultiplosRegistrosOcorrencia = false;
+    bool vModoInsert = false;
+    TMotivoDesclassificacao* MotivoDesclassificacao = nullptr;
+    bool validaAnomaliaDIA = false, validaAnomaliaSEXO = false, validaAnomaliaIDADE = false,
+         validaAnomaliaRACA = false;
+    bool desclassificaDIA = false, desclassificaSEXO = false, desclassificaIDADE = false,
+         desclassificaRACA = false;
+    QString resultadoDesclassificacaoDIA, resultadoDesclassificacaoSexo, resultadoDesclassificacaoIdade,
+        resultadoDesclassificacaoRaca, formaClassificacao;
+    QByteArray TempSQL;
+
+    // The lot list the header is bound to, and its subscription.
+    QPointer<TF_ManutencaoBrincos> headerSource_;
+    int headerHandle_ = 0;
+
+    std::vector<std::unique_ptr<data::Query>> queries_;
+    std::vector<std::unique_ptr<data::Provider>> providers_;
+    std::vector<std::unique_ptr<data::ClientDataSet>> datasets_;
+    std::vector<std::unique_ptr<data::DataSource>> sources_;
 };
 
 // The library-wide reference to the lot detail window being shown.

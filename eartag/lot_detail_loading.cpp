@@ -1,0 +1,178 @@
+// What the detail window reads when it is shown, what it does when the
+// current animal changes and before the animal list closes.
+#include "eartag/lot_detail_window.h"
+
+#include "eartag/lot_list_window.h"
+#include "platform/data/errors.h"
+#include "platform/data/value.h"
+#include "session/database_routines.h"
+
+namespace arven {
+
+namespace {
+
+// The lot list every reading goes through; the window is never opened without one.
+TF_ManutencaoBrincos& lotList()
+{
+    if (!F_ManutencaoBrincos) throw Exception(QStringLiteral("The lot list window does not exist"));
+    return *F_ManutencaoBrincos;
+}
+
+QVariant listCompany()
+{
+    const QVariant key = lotList().DBLookupComboBoxEmpresa->KeyValue();
+    return data::isNull(key) ? QVariant() : QVariant(data::valueToFloat(key));
+}
+
+void reopen(data::ClientDataSet& cds)
+{
+    cds.close();
+    cds.open();
+}
+
+void postPending(data::ClientDataSet& cds)
+{
+    if (cds.state() == data::DataSetState::Edit || cds.state() == data::DataSetState::Insert) cds.post();
+}
+
+}  // namespace
+
+QVariant TF_ManutencaoBrincosDetalhe::currentAnimal() const
+{
+    if (!cds_Brincos->active() || cds_Brincos->isEmpty()) return {};
+    return cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value();
+}
+
+bool TF_ManutencaoBrincosDetalhe::ParametroLigado(const char* field) const
+{
+    if (!Q_Parametros->active() || Q_Parametros->eof()) return false;
+    const data::Field& f = Q_Parametros->fieldByName(QString::fromLatin1(field));
+    return !f.isNull() && f.asFloat() == 1;
+}
+
+void TF_ManutencaoBrincosDetalhe::openParametros(const QVariant& company)
+{
+    Q_Parametros->close();
+    Q_Parametros->paramByName(QStringLiteral("EMPRESA")).setValue(company);
+    Q_Parametros->open();
+}
+
+void TF_ManutencaoBrincosDetalhe::reloadAnomalies()
+{
+    cds_HistoricoAnomalia->close();
+    Q_HistoricoAnomalia->paramByName(QStringLiteral("id_registro_abate")).setValue(currentAnimal());
+    cds_HistoricoAnomalia->open();
+}
+
+void TF_ManutencaoBrincosDetalhe::CarregaOcorrencias()
+{
+    cds_OcorrenciaQualidade->close();
+    Q_OcorrenciaQualidade->paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(currentAnimal());
+    cds_OcorrenciaQualidade->open();
+    reopen(*cds_Ocorrencia);
+}
+
+void TF_ManutencaoBrincosDetalhe::FormShow()
+{
+    TCF_Single_Form7::FormShow();
+    TF_ManutencaoBrincos& list = lotList();
+    bindHeader();
+
+    // 1-3: fresh state and the suite's settings.
+    Edit1->setEnabled(false);
+    p_MarcouEtiqueta = false;
+    vVersaoRastreabilidade = static_cast<int>(data::valueToInteger(ValorConfig(QStringLiteral("Versao_Rastreabilidade"))));
+    vTipoSequenciaAbate = data::valueToString(ValorConfig(QStringLiteral("TIPO_SEQUENCIA_ABATE")));
+    vInserindoVariasAnomalia = false;
+    vInserindoEmMultiplosRegistrosAnomalias = false;
+    vInserindoEmMultiplosRegistrosOcorrencia = false;
+    vAtualizarHistoricoAnomalia = false;
+
+    // 4: the animals. The row change of the opening must reload nothing, and
+    // a failure here leaves an empty list rather than an error.
+    try {
+        reopen(*cds_Brincos);
+    } catch (const std::exception&) {
+    }
+    vAtualizarHistoricoAnomalia = true;
+
+    // 5: the first animal's anomalies.
+    reloadAnomalies();
+
+    // 6-7: the lot list's company decides whether occurrences are recorded.
+    openParametros(listCompany());
+    if (!ParametroLigado("UTILIZA_APONTAMENTO_OCORRENCIA")) {
+        PageControl1->setPageVisible(tabOcorrencias, false);
+    } else {
+        cds_OcorrenciaQualidade->close();
+        Q_OcorrenciaQualidade->paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(currentAnimal());
+        cds_OcorrenciaQualidade->open();
+        PageControl1->setPageVisible(tabOcorrencias, true);
+        reopen(*cds_Ocorrencia);
+    }
+
+    // 8-9: choice lists, then the lookup lists (typifications run again).
+    RefreshChoiceLists();
+    reopen(*cdsIdade);
+    reopen(*CDS_Raca);
+    Q_Tipificacao->close();
+    reopen(*CDS_Tipificacao);
+    Q_TipificacaoB->close();
+    reopen(*CDS_TipificacaoB);
+
+    // 10: what the operator may do.
+    applyPermissions();
+
+    // 11: the traceability codes of the lot's destination.
+    const QVariant destino = list.Main_CDS->active() && !list.Main_CDS->isEmpty()
+                                 ? list.Main_CDS->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).value()
+                                 : QVariant();
+    CarregaSiglaRastreabilidade(data::isNull(destino) ? 0.0 : data::valueToFloat(destino));
+
+    // 12-14: the tabs follow the lot list company's parameters.
+    PageControl1->setActivePage(tabAnomalias);
+    cxGrid1DBTableView1PontoControle->setVisible(ParametroLigado("REBAIXAMENTO_PROCEDENCIA"));
+    reopen(*cdsPontoControle);
+    if (ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA")) {
+        grdBanda->setVisible(true);
+        const auto& cols = cxGrid1DBTableView1->columns();
+        const int at = static_cast<int>(std::find(cols.begin(), cols.end(), grdBanda) - cols.begin());
+        cxGrid1DBTableView1->setCurrentIndex(cxGrid1DBTableView1->model()->index(
+            std::max(0, cxGrid1DBTableView1->currentIndex().row()), at));
+        grdTipificacaoB->setVisible(true);
+        grdTipificacaoA->setCaption(QStringLiteral("Destino Banda A"));
+        grdTipificacaoB->setCaption(QStringLiteral("Destino Banda B"));
+    } else {
+        grdBanda->setVisible(false);
+        grdTipificacaoB->setVisible(false);
+        grdTipificacaoA->setCaption(QStringLiteral("Destino"));
+    }
+
+    // 15-16: the rows kept open for the editing rules and the labels: the
+    // session's working company, and the lot list company's purchase rules.
+    openParametros(EmpresaAtual());
+    Q_ParametrosCompraGado->close();
+    Q_ParametrosCompraGado->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(listCompany());
+    Q_ParametrosCompraGado->open();
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterScroll(data::ClientDataSet&)
+{
+    if (!vAtualizarHistoricoAnomalia || p_MarcouEtiqueta) return;
+    postPending(*cds_HistoricoAnomalia);
+    reloadAnomalies();
+    postPending(*cds_OcorrenciaQualidade);
+    CarregaOcorrencias();
+    vUltimoPontoControle = cds_Brincos->isEmpty()
+                               ? QString()
+                               : cds_Brincos->fieldByName(QStringLiteral("ULTIMO_PONTO_ATUALIZADO")).asString();
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_BrincosBeforeClose(data::ClientDataSet&)
+{
+    // Whoever reopens the list returns to this animal.
+    const QVariant id = currentAnimal();
+    if (!data::isNull(id)) id_registro_abate = data::valueToFloat(id);
+}
+
+}  // namespace arven

@@ -1,0 +1,64 @@
+// The lists an animal's DIA and ear tag are chosen from, and the lot
+// destination's traceability codes.
+#include "eartag/lot_detail_window.h"
+
+#include "eartag/lot_list_window.h"
+#include "platform/data/value.h"
+
+namespace arven {
+
+void TF_ManutencaoBrincosDetalhe::CarregaSiglaRastreabilidade(double idDestino)
+{
+    data::Query& q = *Q_SiglaRastreabilidade;
+    q.close();
+    q.paramByName(QStringLiteral("ID_DESTINO_ABATE")).setAsFloat(idDestino);
+    q.open();
+    if (q.eof()) {
+        SiglaRastreabilidade.setDefaults();
+        return;
+    }
+    // A code the destination does not define keeps its earlier value.
+    for (; !q.eof(); q.next())
+        SiglaRastreabilidade.assign(q.fieldByName(QStringLiteral("SIGLA")).asString(),
+                                    q.fieldByName(QStringLiteral("IDENTIFICACAO_SIGLA")).asString());
+}
+
+void TF_ManutencaoBrincosDetalhe::RefreshChoiceLists()
+{
+    // Both lists for the animal current now, with the lot list's company and date.
+    QVariant lote, registro, empresa, data;
+    if (cds_Brincos->active() && !cds_Brincos->isEmpty()) {
+        lote = cds_Brincos->fieldByName(QStringLiteral("ID_LOTE_ABATE")).value();
+        registro = cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value();
+    } else {
+        // A lot without animals still offers its own DIAs: the lot opened.
+        lote = Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).value();
+    }
+    if (TF_ManutencaoBrincos* list = F_ManutencaoBrincos) {
+        const QVariant key = list->DBLookupComboBoxEmpresa->KeyValue();
+        if (!data::isNull(key)) empresa = data::valueToFloat(key);
+        const QDate day = list->cxDateEditDataAbate->Date();
+        if (day.isValid()) data = QDateTime(day, QTime(0, 0));
+    }
+    for (auto [cds, q] : {std::pair{cds_Dia, Q_Dia}, std::pair{cds_NumeroBrinco, Q_NumeroBrinco}}) {
+        cds->close();
+        q->close();
+        q->paramByName(QStringLiteral("LOTE")).setValue(lote);
+        q->paramByName(QStringLiteral("EMPRESA")).setValue(empresa);
+        q->paramByName(QStringLiteral("DATA")).setValue(data);
+        q->paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
+        cds->open();
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::DTVGtaNUMERO_DIAPropertiesInitPopup()
+{
+    RefreshChoiceLists();
+}
+
+void TF_ManutencaoBrincosDetalhe::DTVGtaNUMERO_BRINCOPropertiesInitPopup()
+{
+    RefreshChoiceLists();
+}
+
+}  // namespace arven
