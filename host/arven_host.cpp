@@ -15,11 +15,14 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
+#include <memory>
+#include <vector>
 
 using namespace arven::host;
 
@@ -70,12 +73,61 @@ QByteArray demoConnectionText()
     return in.readAll();
 }
 
-// Inspection: once the lot list is on screen, save and/or print it, then close it.
+// The rows of every table view of a window as shown. The library carries
+// its own copy of the grid classes, so the host reads grids as plain Qt
+// table views through their models.
+QString tableRows(const QWidget& window)
+{
+    QString text;
+    for (const QTableView* t : window.findChildren<const QTableView*>()) {
+        const QAbstractItemModel* m = t->model();
+        if (!m || t->objectName().isEmpty()) continue;
+        QStringList head;
+        std::vector<int> cols;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (t->isColumnHidden(c)) continue;
+            cols.push_back(c);
+            head << m->headerData(c, Qt::Horizontal).toString();
+        }
+        text += t->objectName() + QStringLiteral(" rows:\n  | ") + head.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : cols) cells << m->index(r, c).data().toString();
+            text += QStringLiteral("  | ") + cells.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+// Saves and/or prints a window as it is on screen.
+void inspect(QWidget& w, const HostOptions& o, bool print, int& status)
+{
+    QApplication::processEvents();
+    if (!o.screenshot.isEmpty() && !w.grab().save(o.screenshot)) {
+        fail(QStringLiteral("cannot write ") + o.screenshot);
+        status = 1;
+    }
+    if (print) std::printf("%s%s", qPrintable(arven::ui::dumpWindow(w)), qPrintable(tableRows(w)));
+}
+
+QWidget* shownWindow(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+    return nullptr;
+}
+
+// Inspection: once the lot list is on screen, save and/or print it, then
+// close it. With --dump-detail N the lot list first opens the detail window
+// of its N-th lot, as an operator selecting the row and pressing "&Detalhe"
+// would; the detail window is inspected and closed, then the lot list.
 void inspectWhenShown(const HostOptions& o, int& status)
 {
+    enum class Step { LotList, Detail, Closing };
     auto* timer = new QTimer(qApp);
     timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, [timer, o, &status] {
+    auto step = std::make_shared<Step>(Step::LotList);
+    QObject::connect(timer, &QTimer::timeout, [timer, o, &status, step] {
         // Nobody is there to answer a message box: note it and take its
         // default answer, as an operator pressing Enter would.
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -88,18 +140,50 @@ void inspectWhenShown(const HostOptions& o, int& status)
             if (answer) answer->click();
             return;
         }
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("F_ManutencaoBrincos") || !w->isVisible()) continue;
+        QWidget* list = shownWindow("F_ManutencaoBrincos");
+        auto finish = [timer, list] {
             timer->stop();
-            QApplication::processEvents();
-            if (!o.screenshot.isEmpty() && !w->grab().save(o.screenshot)) {
-                fail(QStringLiteral("cannot write ") + o.screenshot);
-                status = 1;
+            if (list) {
+                list->close();
+                if (list->isVisible()) list->hide();
             }
-            if (o.dump) std::printf("%s", qPrintable(arven::ui::dumpWindow(*w)));
-            w->close();
-            if (w->isVisible()) w->hide();
             QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+        };
+        switch (*step) {
+        case Step::LotList: {
+            if (!list) return;
+            if (o.dumpDetail == 0) {
+                inspect(*list, o, o.dump, status);
+                finish();
+                return;
+            }
+            QApplication::processEvents();
+            auto* grid = list->findChild<QTableView*>(QStringLiteral("cds_brincosDBTableView1"));
+            auto* detalhe = list->findChild<QAbstractButton*>(QStringLiteral("B_Altera"));
+            const int lots = grid && grid->model() ? grid->model()->rowCount() : 0;
+            if (!detalhe || lots < o.dumpDetail) {
+                fail(QStringLiteral("the day has %1 lots; there is no lot %2").arg(lots).arg(o.dumpDetail));
+                status = 1;
+                finish();
+                return;
+            }
+            grid->setCurrentIndex(grid->model()->index(o.dumpDetail - 1, 0));
+            *step = Step::Detail;
+            // The detail window runs modally inside this click; the timer goes on.
+            QTimer::singleShot(0, detalhe, [detalhe] { detalhe->click(); });
+            return;
+        }
+        case Step::Detail: {
+            QWidget* detail = shownWindow("F_ManutencaoBrincosDetalhe");
+            if (!detail) return;
+            inspect(*detail, o, true, status);
+            *step = Step::Closing;
+            detail->close();
+            return;
+        }
+        case Step::Closing:
+            if (shownWindow("F_ManutencaoBrincosDetalhe")) return;
+            finish();
             return;
         }
     });
@@ -118,7 +202,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s", qPrintable(hostUsage()));
         return 2;
     }
-    const bool inspecting = !o.screenshot.isEmpty() || o.dump;
+    const bool inspecting = !o.screenshot.isEmpty() || o.dump || o.dumpDetail > 0;
     if (o.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!o.offscreen && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen")) {

@@ -26,6 +26,13 @@ HostOptions parseHostOptions(const QStringList& args)
         else if (a == QLatin1String("--offscreen")) o.offscreen = true;
         else if (a == QLatin1String("--screenshot")) next(o.screenshot);
         else if (a == QLatin1String("--dump")) o.dump = true;
+        else if (a == QLatin1String("--dump-detail")) {
+            if (next(v)) {
+                bool ok = false;
+                const int n = v.toInt(&ok);
+                if (ok && n >= 1) o.dumpDetail = n; else o.error = QStringLiteral("--dump-detail needs a lot number from 1");
+            }
+        }
         else if (a == QLatin1String("--script")) next(o.script);
         else o.error = QStringLiteral("unknown option ") + a;
         if (!o.error.isEmpty()) break;
@@ -39,7 +46,10 @@ QString hostUsage()
 {
     return QStringLiteral(
         "usage: arven-host (--params FILE | --demo) [--company N] [--modeless]\n"
-        "                  [--offscreen] [--screenshot FILE.png] [--dump] [--script FILE]\n");
+        "                  [--offscreen] [--screenshot FILE.png] [--dump] [--script FILE]\n"
+        "                  [--dump-detail N]\n"
+        "--dump-detail N opens the detail window of the day's N-th lot, prints it\n"
+        "(and/or saves --screenshot of it) and exits.\n");
 }
 
 }  // namespace arven::host

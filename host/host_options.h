@@ -14,6 +14,7 @@ struct HostOptions {
     bool offscreen = false;        // --offscreen: no display needed
     QString screenshot;            // --screenshot FILE.png
     bool dump = false;             // --dump: print the lot list and exit
+    int dumpDetail = 0;            // --dump-detail N: the detail window of the day's N-th lot (1-based)
     QString script;                // --script FILE: drive the windows from FILE
     QString error;                 // set when the command line is wrong
 };
