@@ -1,0 +1,190 @@
+// The lot detail window on a lot of 1,000 animals: the time to open it
+// (the whole show sequence) and the time and statements of moving from one
+// animal to the next across the whole lot. A move must cost the same few
+// statements (the anomaly and occurrence tabs), never a reload of the list.
+#include "eartag/lot_detail_window.h"
+#include "eartag/lot_list_window.h"
+#include "platform/data/connection.h"
+#include "platform/os/clock.h"
+#include "platform/server/schema.h"
+#include "platform/server/suite_extensions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "session/global_library.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <initializer_list>
+
+using namespace arven;
+
+namespace {
+
+const QDate kDay(2024, 12, 13);
+const QString kRole = QStringLiteral("ROLE7BENCHPASSWORD00000000AB");
+constexpr int kAnimals = 1000;
+
+class AnswerOk : public ui::DialogService {
+public:
+    int show(const ui::DialogRequest&) override { return ui::mrOk; }
+};
+
+void row(data::Connection& c, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    QStringList cols, marks;
+    data::Params p;
+    for (const auto& [name, value] : values) {
+        cols << QString::fromLatin1(name);
+        marks << QStringLiteral(":") + QString::fromLatin1(name);
+        p.add(QString::fromLatin1(name)).setValue(value);
+    }
+    c.execSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))), p);
+}
+
+void fill(data::Connection& c)
+{
+    const QDateTime day(kDay, QTime(0, 0));
+    row(c, QStringLiteral("ARVEN.CONFIG_ARVEN"), {{"ID_CONFIG_ARVEN", 1}, {"VERSAO_RASTREABILIDADE", 2}, {"TIPO_SEQUENCIA_ABATE", QStringLiteral("E")}});
+    row(c, QStringLiteral("ARVEN_FIS.EMPRESA"), {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", QStringLiteral("FRIGORÍFICO")}});
+    row(c, QStringLiteral("ARVEN_RH.FUNCIONARIO"), {{"ID_FUNCIONARIO", 1}, {"NOME", QStringLiteral("SUPERVISOR")},
+        {"USERNAME", QStringLiteral("SUPERVISOR")}, {"VISUALIZA_RASTREABILIDADE", 1}, {"PERMITE_REORGANIZAR_SEQ_ABATE", 1}});
+    row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE"), {{"ID_DESTINO_ABATE", 1}, {"SIGLA", QStringLiteral("EU")}, {"DESCRICAO", QStringLiteral("EU")}});
+    row(c, QStringLiteral("ARVEN_VEN.LAYOUT_EXP"), {{"ID_LAYOUT_EXP", 1}, {"DESCRICAO", QStringLiteral("L")}, {"ATIVO", 1}});
+    row(c, QStringLiteral("ARVEN_PEC.PARAMETROS"), {{"CODIGO_EMPRESA", 1}, {"LAYOUT_ETIQUETA_CLASSIFICACAO", 1},
+        {"UTILIZA_APONTAMENTO_OCORRENCIA", 1}, {"REBAIXAMENTO_PROCEDENCIA", 1}, {"UTILIZA_DESCLASSIFICACAO_BANDA", 1}});
+    row(c, QStringLiteral("ARVEN_PEC.TIPIFICACAO_GADO"), {{"ID_TIPIFICACAO_GADO", 1}, {"DESCRICAO", QStringLiteral("NORMAL")}});
+    row(c, QStringLiteral("ARVEN_PEC.OCORRENCIA_QUALIDADE"), {{"ID_OCORRENCIA_QUALIDADE", 1}, {"CODIGO", QStringLiteral("HEM")}});
+    row(c, QStringLiteral("ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"), {{"SIGLA", QStringLiteral("HEM")}, {"DESCRICAO", QStringLiteral("HEMATOMA")}});
+    row(c, QStringLiteral("ARVEN_PEC.ORDEM_COMPRA_GADO"), {{"ID_ORDEM_COMPRA_GADO", 1}, {"CODIGO_EMPRESA", 1}, {"DATA_ABATE", day}});
+    row(c, QStringLiteral("ARVEN_PEC.RECEBIMENTO_GADO"), {{"ID_RECEBIMENTO_GADO", 1}, {"ID_ORDEM_COMPRA_GADO", 1}, {"CODIGO_EMPRESA", 1}});
+    row(c, QStringLiteral("ARVEN_PEC.ITEM_RECEBIMENTO_GADO"), {{"ID_ITEM_RECEBIMENTO_GADO", 1}, {"ID_RECEBIMENTO_GADO", 1}, {"QUANTIDADE", kAnimals}});
+    row(c, QStringLiteral("ARVEN_PEC.GTA"), {{"ID_GTA", 1}, {"ID_RECEBIMENTO_GADO", 1}, {"CODIGO_EMPRESA", 1}, {"NUMERO_GTA", QStringLiteral("G1")}});
+    row(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE"), {{"ID_LOTE_ABATE", 1}, {"ID_ORDEM_COMPRA_GADO", 1}, {"DATA", day},
+        {"SEQUENCIA", 1}, {"ID_DESTINO_ABATE", 1}, {"DATA_ENCERRAMENTO", day}, {"USUARIO_ENCERRAMENTO", QStringLiteral("S")}});
+    row(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE_CURRAL"), {{"ID_LOTE_ABATE_CURRAL", 1}, {"ID_LOTE_ABATE", 1},
+        {"ID_ITEM_RECEBIMENTO_GADO", 1}, {"RASTREADO", 1}});
+    for (int i = 1; i <= kAnimals; ++i) {
+        const QString dia = QStringLiteral("1055%1").arg(i, 11, 10, QLatin1Char('0'));
+        row(c, QStringLiteral("ARVEN_PEC.DIA"), {{"ID_DIA", i}, {"ID_GTA", 1}, {"NUMERO_DIA", dia}});
+        row(c, QStringLiteral("ARVEN_PEC.REGISTRO_ABATE"), {{"ID_REGISTRO_ABATE", i}, {"ID_LOTE_ABATE", 1},
+            {"CODIGO_EMPRESA", 1}, {"DATA_ABATE", day}, {"SEQUENCIA_ABATE", i}, {"ID_DIA", i}, {"NUMERO_BRINCO", dia},
+            {"ID_TIPIFICACAO", 1}, {"SEXO", QStringLiteral("M")}, {"ULTIMO_PONTO_ATUALIZADO", QStringLiteral("FIN")}});
+        row(c, QStringLiteral("ARVEN_PEC.HISTORICO_ANOMALIA"), {{"ID_HISTORICO_ANOMALIA", i}, {"ID_REGISTRO_ABATE", i},
+            {"MOTIVO_DESCLASSIFICACAO", QStringLiteral("HEM")}, {"PONTO_CONTROLE", QStringLiteral("FIN")}, {"BANDA", QStringLiteral("A")}});
+        row(c, QStringLiteral("ARVEN_PEC.REGISTRO_ABATE_OCORRENCIA"), {{"ID_REGISTRO_ABATE_OCORRENCIA", i},
+            {"ID_REGISTRO_ABATE", i}, {"ID_OCORRENCIA_QUALIDADE", 1}, {"BANDA", QStringLiteral("A")}});
+    }
+}
+
+struct Session {
+    QTemporaryDir dir;
+    AnswerOk answers;
+    ui::DialogService* previousDialogs = nullptr;
+    os::FixedClock clock{QDateTime(kDay, QTime(8, 0))};
+    const os::Clock* previousClock = nullptr;
+    std::unique_ptr<TF_ManutencaoBrincos> list;
+
+    Session()
+    {
+        ui::ensureApplication();
+        const QString path = dir.filePath(QStringLiteral("lot.db"));
+        server::DatabaseSetup setup;
+        setup.rolePassword = kRole;
+        setup.hashCost = server::HashCost::Minimal;
+        setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1}}};
+        server::createDatabase(path, setup, fill);
+        previousDialogs = ui::setDialogService(&answers);
+        previousClock = os::setLocalClock(&clock);
+        Global_Library = new TGlobal_Library;
+        Global_Library->setRolePassword(kRole);
+        data::Connection& c = Global_Library->DBXConnection;
+        c.setDriverFactory(server::suiteDriverFactory([] { return QDateTime(kDay, QTime(8, 0)); }));
+        c.params().set(QStringLiteral("Database"), path);
+        c.params().set(QStringLiteral("User_Name"), QStringLiteral("SUPERVISOR"));
+        c.params().set(QStringLiteral("Password"), QStringLiteral("sup-pass-1"));
+        c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+        c.open();
+        list = std::make_unique<TF_ManutencaoBrincos>();
+        F_ManutencaoBrincos = list.get();
+        list->initialize();
+        list->Show();
+    }
+    ~Session()
+    {
+        list.reset();
+        F_ManutencaoBrincos = nullptr;
+        delete Global_Library;
+        Global_Library = nullptr;
+        os::setLocalClock(previousClock);
+        ui::setDialogService(previousDialogs);
+    }
+    std::unique_ptr<TF_ManutencaoBrincosDetalhe> openDetail()
+    {
+        auto w = std::make_unique<TF_ManutencaoBrincosDetalhe>();
+        F_ManutencaoBrincosDetalhe = w.get();
+        w->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(1);
+        w->initialize();
+        w->Show();
+        ui::ProcessMessages();
+        return w;
+    }
+};
+
+Session& session()
+{
+    static Session s;
+    return s;
+}
+
+void BM_OpenLotDetail(benchmark::State& state)
+{
+    Session& s = session();
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    int rows = 0;
+    for (auto _ : state) {
+        auto w = s.openDetail();
+        rows = w->cds_Brincos->recordCount();
+        w.reset();
+    }
+    state.counters["animals"] = rows;
+    state.counters["statements_per_open"] = static_cast<double>(trace.count()) / static_cast<double>(state.iterations());
+}
+
+void BM_MoveAcrossAnimals(benchmark::State& state)
+{
+    Session& s = session();
+    auto w = s.openDetail();
+    data::ClientDataSet& cds = *w->cds_Brincos;
+    // Every change of the current animal, also first() and the step past the end.
+    qint64 scrolls = 0;
+    auto handler = cds.afterScroll;
+    cds.afterScroll = [&scrolls, handler](data::ClientDataSet& d) {
+        ++scrolls;
+        handler(d);
+    };
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    qint64 moves = 0;
+    for (auto _ : state) {
+        cds.first();
+        while (true) {
+            cds.next();
+            if (cds.eof()) break;
+            ++moves;
+        }
+    }
+    const int listReloads = trace.countContaining(QStringLiteral("TOTAL_ABATIDO"));
+    state.counters["moves"] = static_cast<double>(moves);
+    state.counters["statements_per_move"] = static_cast<double>(trace.count()) / static_cast<double>(scrolls);
+    state.counters["list_reloads"] = listReloads;
+    state.counters["time_per_move"] = benchmark::Counter(static_cast<double>(moves),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    w.reset();
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenLotDetail)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MoveAcrossAnimals)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK_MAIN();
