@@ -10,6 +10,7 @@
 #include "platform/ui/grid_view.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QApplication>
 #include <QTest>
 
 namespace arven::host {
@@ -114,7 +116,10 @@ void pressKey(ui::Form& window, const QString& name, const QString& keyName)
     requireUsable(w);
     const auto key = scriptKeyNamed(keyName);
     if (!key) throw ScriptError{QStringLiteral("unknown key \"%1\"").arg(keyName)};
+    // Window short-cuts only fire for the active window; there is no window
+    // manager to make it so when running offscreen.
     window.activateWindow();
+    QApplication::setActiveWindow(&window);
     w->setFocus();
     QTest::keyClick(w, key->key, key->modifiers);
 }

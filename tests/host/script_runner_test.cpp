@@ -92,6 +92,19 @@ TEST_F(ScriptTest, SetsAndCancelsACheckBoxOfTheDetailGrid)
     EXPECT_TRUE(dumps[2].contains(QStringLiteral("\n  | [ ] | 4 | "))) << qPrintable(dumps[2]);
 }
 
+TEST_F(ScriptTest, WindowShortcutsReachTheActiveWindow)
+{
+    // Alt+Enter on the lot grid is the lot list's "detail" short-cut.
+    const ScriptResult r = run(kUnfinished + QStringLiteral(
+        "text cxDateEditDataAbate {today-1}\n"
+        "key cds_brincosDBTableView1 Alt+Enter\n"
+        "dump F_ManutencaoBrincosDetalhe\n"
+        "close\n"
+        "close\n"));
+    ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("F_ManutencaoBrincosDetalhe: TF_ManutencaoBrincosDetalhe"))) << qPrintable(r.out);
+}
+
 struct FailureCase {
     const char* name;
     const char* script;   // after the warning of today, which line 1 expects
