@@ -1,8 +1,14 @@
 // libFuzzer target for the Oracle-to-SQLite translator and the format
 // models: any input must end in a translation or an EDatabaseError, never a
-// crash, a hang or undefined behaviour. The first byte picks the target.
+// crash, a hang or undefined behaviour. The first byte picks the target:
+// 0, 1 translate; 2 format numbers and dates; 3 parse dates and numbers;
+// 4 translate and run a short query on an in-memory database (the ora_*
+// functions with whatever arguments the input gives them).
+#include "platform/data/connection.h"
 #include "platform/data/errors.h"
+#include "platform/data/query.h"
 #include "platform/sql/ora_format.h"
+#include "platform/sql/sqlite_driver.h"
 #include "platform/sql/translator.h"
 
 #include <QString>
@@ -34,6 +40,35 @@ private:
     arven::sql::FunctionDef oneArg_;
 };
 
+arven::data::Connection& database()
+{
+    static arven::data::Connection* c = [] {
+        auto* conn = new arven::data::Connection(arven::sql::sqliteDriverFactory());
+        conn->params().set(QStringLiteral("Database"), QStringLiteral(":memory:"));
+        conn->open();
+        conn->execSQL(QStringLiteral("CREATE TABLE ARVEN.T (A NUMBER(10), B VARCHAR2(20), C DATE, D NUMBER(10,2))"));
+        conn->execSQL(QStringLiteral("INSERT INTO ARVEN.T VALUES (1, 'x', SYSDATE, 2.5)"));
+        conn->execSQL(QStringLiteral("INSERT INTO ARVEN.T VALUES (NULL, NULL, NULL, NULL)"));
+        conn->execSQL(QStringLiteral("CREATE SEQUENCE ARVEN.SQ"));
+        return conn;
+    }();
+    return *c;
+}
+
+void runQuery(const QString& text)
+{
+    // short reads only: no recursion, few joins
+    if (text.size() > 300 || text.contains(QLatin1String("WITH"), Qt::CaseInsensitive)
+        || text.count(QLatin1String("T"), Qt::CaseInsensitive) > 12)
+        return;
+    const arven::sql::Translation tr = arven::sql::translate(text);
+    if (tr.kind != arven::sql::StatementKind::Query) return;
+    arven::data::Query q(&database());
+    q.setSQL(text);
+    q.open();
+    for (int rows = 0; !q.eof() && rows < 100; ++rows) q.next();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -43,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     try {
-        switch (mode % 4) {
+        switch (mode % 5) {
         case 0:
         case 1: {
             const arven::sql::Translation tr = arven::sql::translate(text, catalog);
@@ -71,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)arven::sql::ora::parseNumber(value, fmt, arven::sql::ora::parseNumericChars(QStringLiteral(",.")), d);
             break;
         }
+        case 4:
+            runQuery(text);
+            break;
         }
     } catch (const arven::EDatabaseError&) {
     }

@@ -634,6 +634,11 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const QString sub = argText(argv[1]);
         qint64 pos = argc > 2 ? argInt(argv[2]) : 1;
         const qint64 occ = argc > 3 ? argInt(argv[3]) : 1;
+        const qint64 len = s.size();
+        if (pos > len + 1 || pos < -len - 1) {
+            sqlite3_result_int64(ctx, 0);
+            return;
+        }
         if (occ < 1) oraError(QStringLiteral("ORA-01428: argument '%1' is out of range").arg(occ));
         if (pos == 0) {
             sqlite3_result_int64(ctx, 0);
