@@ -2,7 +2,10 @@
 
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_source.h"
+#include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
+
+#include <algorithm>
 
 namespace arven::ui {
 
@@ -51,7 +54,26 @@ void GridColumn::setHeaderAlignment(Qt::Alignment a)
 void GridColumn::setAlignment(Qt::Alignment a)
 {
     alignment_ = a;
+    alignmentSet_ = true;
     changed();
+}
+
+Qt::Alignment GridColumn::Alignment() const
+{
+    if (alignmentSet_)
+        return alignment_;
+    if (editor_ == ColumnEditor::CheckBox)
+        return Qt::AlignCenter;
+    // Lookups and combo boxes show text whatever they store.
+    if (editor_ == ColumnEditor::Text || editor_ == ColumnEditor::ButtonEdit) {
+        const auto& cols = view_->columns();
+        const auto it = std::find(cols.begin(), cols.end(), this);
+        const data::DataSetField* f =
+            it == cols.end() ? nullptr : view_->gridModel()->fieldOf(static_cast<int>(it - cols.begin()));
+        if (f && data::isNumericType(f->dataType()))
+            return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 void GridColumn::setCheckBox(const QVariant& checkedValue, const QVariant& uncheckedValue)

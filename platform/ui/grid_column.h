@@ -2,6 +2,7 @@
 // A column of a grid table view: the field it shows, caption, width,
 // visibility, header alignment and its editor. Columns are components of
 // their window, found by their old names.
+#include <QKeySequence>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -43,7 +44,9 @@ public:
     void setVisible(bool v);
     Qt::Alignment HeaderAlignment() const { return headerAlignment_; }
     void setHeaderAlignment(Qt::Alignment a);
-    Qt::Alignment Alignment() const { return alignment_; }
+    // The cells' alignment. Until set: numbers right, check boxes centred,
+    // everything else (texts, the shown text of lookups) left.
+    Qt::Alignment Alignment() const;
     void setAlignment(Qt::Alignment a);
     bool ReadOnly() const { return readOnly_; }
     void setReadOnly(bool r) { readOnly_ = r; }
@@ -77,9 +80,25 @@ public:
     void setComboBox(const QStringList& items);
     const QStringList& Items() const { return items_; }
 
-    // Text with a button: OnButtonClick runs when it is pressed.
+    // Text with a button: OnButtonClick runs when it is pressed, with the
+    // dataset on the cell's row (view().FocusedRowIndex() is that row in
+    // view order). What the handler writes to the field is what the cell
+    // shows afterwards.
     void setButtonEdit();
     std::function<void(GridColumn&)> OnButtonClick;
+    // The button edit's text may be typed; when false only the button (or
+    // its key) changes the value.
+    bool TextEditable = true;
+    // A key that presses the button while the cell is being edited (F3).
+    QKeySequence ClickKey;
+
+    // Typed text goes in upper case (text and button edits).
+    bool UpperCase = false;
+
+    // Runs when the operator confirms a new value (leaving the cell, Enter,
+    // a choice from a list), with the dataset on the cell's row, before the
+    // value is written: it may change `value`; an exception refuses it.
+    std::function<void(GridColumn&, QVariant& value)> OnValidate;
 
     // Runs after the operator changed the value of this column's cell.
     std::function<void(GridColumn&)> OnValueChanged;
@@ -97,6 +116,7 @@ private:
     bool visible_ = true;
     Qt::Alignment headerAlignment_ = Qt::AlignCenter;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    bool alignmentSet_ = false;
     bool readOnly_ = false;
     bool sortable_ = true;
     bool filterable_ = true;

@@ -11,13 +11,33 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QValidator>
 
 namespace arven::ui {
+
+namespace {
+
+// Typed letters go in upper case, the cursor where it was.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+}  // namespace
 
 LookupComboEditor::LookupComboEditor(GridColumn* column, QWidget* parent) : QComboBox(parent), column_(column)
 {
     setEditable(true);  // text may be typed to find an entry
     setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);  // finding is ours: by the start of the shown text
+    // The search runs once the key is fully handled (see keyPressEvent).
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { edited_ = text; });
     fill();
 }
 
@@ -50,6 +70,81 @@ void LookupComboEditor::showPopup()
     QComboBox::showPopup();
 }
 
+int LookupComboEditor::findPrefix(const QString& text) const
+{
+    if (text.isEmpty())
+        return -1;
+    for (int k = 0; k < count(); ++k) {
+        if (itemText(k).startsWith(text, Qt::CaseInsensitive))
+            return k;
+    }
+    return -1;
+}
+
+int LookupComboEditor::chosenIndex() const
+{
+    const QString text = currentText();
+    const int exact = findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    return exact >= 0 ? exact : findPrefix(text);
+}
+
+void LookupComboEditor::keyPressEvent(QKeyEvent* event)
+{
+    edited_.reset();
+    QComboBox::keyPressEvent(event);
+    if (edited_) {
+        const QString text = *edited_;
+        edited_.reset();
+        typed(text);
+    }
+}
+
+void LookupComboEditor::typed(const QString& text)
+{
+    // Erasing keeps what is left as typed; a new letter completes the rest.
+    const bool erasing = text.size() < typed_.size();
+    typed_ = text;
+    const int i = findPrefix(text);
+    if (i < 0)
+        return;
+    if (i != currentIndex())
+        setCurrentIndex(i);
+    QLineEdit* edit = lineEdit();
+    if (erasing) {
+        edit->setText(text);
+    } else {
+        const QString full = itemText(i);
+        edit->setText(full);
+        edit->setSelection(static_cast<int>(text.size()), static_cast<int>(full.size() - text.size()));
+    }
+    emit found(i);
+}
+
+ButtonEditEditor::ButtonEditEditor(GridColumn* column, QWidget* parent) : QLineEdit(parent), column_(column)
+{
+    button_ = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    button_->setObjectName(QStringLiteral("button"));
+    connect(button_, &QAction::triggered, this, &ButtonEditEditor::buttonClicked);
+    setReadOnly(!column->TextEditable);
+    if (column->UpperCase)
+        setValidator(new UpperCaseValidator(this));
+}
+
+void ButtonEditEditor::clickButton()
+{
+    button_->trigger();
+}
+
+void ButtonEditEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (!column_->ClickKey.isEmpty() && QKeySequence(event->keyCombination()) == column_->ClickKey) {
+        event->accept();
+        clickButton();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 GridDelegate::GridDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
 
 GridColumn* GridDelegate::columnOf(const QModelIndex& index) const
@@ -65,9 +160,22 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     case ColumnEditor::LookupCombo: {
         auto* combo = new LookupComboEditor(col, parent);
         auto* self = const_cast<GridDelegate*>(this);
-        connect(combo, &QComboBox::activated, self, [self, combo, col] {
+        // Writes the choice while the cell stays open; the row's redraws on
+        // the way leave the editor's text and choice alone.
+        auto write = [self, combo] {
+            combo->setWriting(true);
+            emit self->commitData(combo);
+            combo->setWriting(false);
+        };
+        connect(combo, &LookupComboEditor::found, self, [write, col] {
             if (col->ImmediatePost)
-                emit self->commitData(combo);
+                write();
+        });
+        connect(combo, &QComboBox::activated, self, [write, col] {
+            // A close-up handler may post the row: the choice is in the
+            // field before it runs, as a post takes the editor's value.
+            if (col->ImmediatePost || col->OnCloseUp)
+                write();
             if (col->OnCloseUp)
                 invoke([col] { col->OnCloseUp(*col); });
         });
@@ -79,13 +187,19 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         return combo;
     }
     case ColumnEditor::ButtonEdit: {
-        auto* edit = new QLineEdit(parent);
-        QAction* button = edit->addAction(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                          QLineEdit::TrailingPosition);
-        button->setObjectName(QStringLiteral("button"));
-        connect(button, &QAction::triggered, edit, [col] {
-            if (col->OnButtonClick)
-                invoke([col] { col->OnButtonClick(*col); });
+        auto* edit = new ButtonEditEditor(col, parent);
+        auto* self = const_cast<GridDelegate*>(this);
+        const QPersistentModelIndex at(index);
+        connect(edit, &ButtonEditEditor::buttonClicked, self, [self, edit, col, at] {
+            if (!col->OnButtonClick)
+                return;
+            if (at.isValid() && self->view_->FocusedRowIndex() != at.row())
+                self->view_->setFocusedRowIndex(at.row());
+            QPointer<ButtonEditEditor> alive(edit);
+            invoke([col] { col->OnButtonClick(*col); });
+            // Show what the handler wrote, so leaving the cell keeps it.
+            if (alive && at.isValid())
+                self->setEditorData(edit, at);
         });
         return edit;
     }
@@ -94,7 +208,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     case ColumnEditor::Text:
         break;
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && col->UpperCase)
+        edit->setValidator(new UpperCaseValidator(edit));
+    return editor;
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -110,7 +227,12 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
                 break;
             }
         }
+        // A value written while the cell is open (an immediate write) is
+        // already the choice: the text being typed stays as it is.
+        if (combo->writing() || (i >= 0 && i == combo->currentIndex()))
+            return;
         combo->setCurrentIndex(i);
+        combo->lineEdit()->selectAll();  // the first letter typed starts a new search
         return;
     }
     if (col->Editor() == ColumnEditor::ComboBox) {
@@ -131,7 +253,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     if (col->Editor() == ColumnEditor::LookupCombo) {
         auto* combo = static_cast<LookupComboEditor*>(editor);
         // Typed text that names no entry changes nothing.
-        const int i = combo->findText(combo->currentText());
+        const int i = combo->chosenIndex();
         if (i < 0)
             return;
         const QVariant key = combo->itemData(i);

@@ -174,7 +174,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             return {};
         return displayText(index.row(), index.column()) == QLatin1String("[x]") ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        return check ? QVariant(Qt::AlignCenter) : QVariant(col->Alignment());
+        return QVariant(col->Alignment());
     default:
         return {};
     }
@@ -238,6 +238,12 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& v, int role)
     }
     bool ok = false;
     invoke([&] {
+        data::ClientDataSet* ds = dataSet();
+        // The validation sees the row whose cell is being changed.
+        if (ds && ds->active() && ds->recNo() - 1 != index.row())
+            ds->setRecNo(index.row() + 1);
+        if (col->OnValidate)
+            col->OnValidate(*col, stored);
         writeValue(index.row(), index.column(), stored);
         ok = true;
         if (col->OnValueChanged)

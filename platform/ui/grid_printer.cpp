@@ -37,12 +37,14 @@ void GridPrinter::render(QPrinter* printer) const
     const std::vector<QStringList> rows = link_->ViewRows();
     // Column widths in proportion to the grid's own.
     std::vector<int> widths;
+    std::vector<Qt::Alignment> alignments;  // as the grid aligns its cells
     int total = 0;
     const QHeaderView* h = link_->horizontalHeader();
     for (int v = 0; v < h->count(); ++v) {
         const int c = h->logicalIndex(v);
         if (!link_->isColumnHidden(c)) {
             widths.push_back(std::max(1, link_->columnWidth(c)));
+            alignments.push_back(link_->columns().at(c)->Alignment());
             total += widths.back();
         }
     }
@@ -60,7 +62,7 @@ void GridPrinter::render(QPrinter* printer) const
                 painter.fillRect(cell, QColor(0xE0, 0xE0, 0xE0));
             painter.drawRect(cell);
             painter.drawText(cell.adjusted(3, 0, -3, 0),
-                             (header ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter), cells[i]);
+                             (header ? Qt::Alignment(Qt::AlignCenter) : alignments[i]), cells[i]);
             x += w;
         }
         y += lineHeight;

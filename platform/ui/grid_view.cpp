@@ -255,7 +255,9 @@ void GridView::syncFromDataSet()
         selectionModel()->clearCurrentIndex();
         selectionModel()->clearSelection();
     } else {
-        const int col = currentIndex().isValid() ? currentIndex().column() : firstVisibleColumn();
+        const int col = keepColumn_ >= 0            ? keepColumn_
+                        : currentIndex().isValid() ? currentIndex().column()
+                                                   : firstVisibleColumn();
         const QModelIndex target = proxy_->mapFromSource(model_->index(row, std::max(col, 0)));
         if (target.isValid()) {
             selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -274,14 +276,20 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (!ds || !ds->active())
         return;
     const int row = proxy_->mapToSource(current).row();
+    const int column = current.column();
     if (row + 1 == ds->recNo())
         return;
     syncing_ = true;
     invoke([&] { ds->setRecNo(row + 1); });
     syncing_ = false;
-    // A refused move (a post that failed) keeps the dataset where it was.
-    if (ds->active() && ds->recNo() != row + 1)
+    // A refused move (a post that failed) keeps the dataset where it was;
+    // a post on the way may have re-read the rows and lost the focused
+    // cell: the cell asked for is focused again.
+    if (ds->active() && (ds->recNo() != row + 1 || !currentIndex().isValid())) {
+        keepColumn_ = column;
         syncFromDataSet();
+        keepColumn_ = -1;
+    }
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -300,9 +308,10 @@ void GridView::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && deleting_) {
+            // The module's own question for deleting a row.
             invoke([ds] {
-                if (!ds->isEmpty() && MessageDlg(QStringLiteral("Excluir o registro?"), DialogType::Confirmation,
-                                                 mbOK | mbCancel) == mrOk)
+                if (!ds->isEmpty() && MessageDlg(QStringLiteral("Deseja excluir registro?"), DialogType::Confirmation,
+                                                 mbYesNo) == mrYes)
                     ds->deleteRecord();
             });
             return;

@@ -93,6 +93,7 @@ private:
     bool deleting_ = false;
     bool autoWidth_ = false;
     bool syncing_ = false;
+    int keepColumn_ = -1;  // the column to focus again after the rows were re-read
 };
 
 // The plain database grid of the old platform: Enter moves its selected

@@ -310,6 +310,89 @@ TEST_F(BaseWindowTest, EnterInAPlainDatabaseGridMovesItsColumnAndWrapsFromTheLas
     EXPECT_EQ(QApplication::focusWidget(), dbgrid);
 }
 
+class TF_Item : public TCF_DetailGrid7 {
+    Q_OBJECT
+
+public:
+    int shows = 0;
+    void FormShow() override { ++shows; }
+};
+
+// The short-cuts of the browse window, pressed on the keyboard.
+TEST_F(BaseWindowTest, BrowseWindowShortCutsWorkFromTheKeyboard)
+{
+    ScriptedDialogs dialogs(gtestReporter());
+    auto w = Form::create<TF_Lista>(conn.get(), true);
+    w->Main_QRY->paramByName(QStringLiteral("GRUPO")).setAsFloat(0);
+    w->Show();
+    activate(*w);
+    QStringList clicked;
+    for (SpeedButton* b : {w->B_Novo, w->B_Altera, w->B_Exclui, w->B_Print})
+        b->OnClick = [&clicked, b] { clicked << b->objectName(); };
+    w->EditGrupo->setText(QStringLiteral("10"));
+    w->EditGrupo->setFocus();
+    QTest::keyClick(w->EditGrupo, Qt::Key_F9);
+    EXPECT_EQ(w->params, 1);
+    EXPECT_EQ(w->Main_CDS->recordCount(), 3);
+
+    // In the grid the window's keys come first: Insert is "Novo", Ctrl+Delete
+    // "Exclui", even with the grid's own inserting and deleting on.
+    w->grid->setOptionsInserting(true);
+    w->grid->setOptionsDeleting(true);
+    w->grid->setFocus();
+    QTest::keyClick(w->grid, Qt::Key_Insert);
+    QTest::keyClick(w->grid, Qt::Key_Return, Qt::AltModifier);
+    QTest::keyClick(w->grid, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(w->grid, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(clicked, (QStringList{"B_Novo", "B_Altera", "B_Exclui", "B_Print"}));
+    EXPECT_EQ(w->Main_CDS->state(), data::DataSetState::Browse);
+    EXPECT_EQ(w->Main_CDS->recordCount(), 3);
+    EXPECT_TRUE(dialogs.records().empty());
+
+    // A disabled button's key does nothing.
+    w->B_Novo->setEnabled(false);
+    w->Novo1->setEnabled(false);
+    w->grid->setOptionsInserting(false);
+    QTest::keyClick(w->grid, Qt::Key_Insert);
+    EXPECT_EQ(clicked.size(), 4);
+
+    QTest::keyClick(w->grid, Qt::Key_F10);
+    EXPECT_FALSE(w->Main_CDS->active());
+    EXPECT_TRUE(w->EditGrupo->text().isEmpty());
+
+    QTest::keyClick(w->grid, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(BaseWindowTest, SingleAndDetailWindowShortCutsWorkFromTheKeyboard)
+{
+    ScriptedDialogs dialogs(gtestReporter());
+    {
+        // The single-record window's F9 runs the panel's search: without a
+        // main table that is the panel's error.
+        auto single = Form::create<TF_Tarefa>(true);
+        single->Show();
+        activate(*single);
+        dialogs.expect(QStringLiteral("Propriedade MainTable não Informada"), mrOk, DialogType::Error);
+        QTest::keyClick(single.get(), Qt::Key_F9);
+        EXPECT_EQ(dialogs.pending(), 0);
+        QTest::keyClick(single.get(), Qt::Key_F4, Qt::ControlModifier);
+        EXPECT_FALSE(single->isVisible());
+    }
+    auto item = Form::create<TF_Item>();
+    int saves = 0;
+    item->B_Grava->OnClick = [&] { ++saves; };
+    item->Show();
+    activate(*item);
+    QTest::keyClick(item.get(), Qt::Key_Insert);
+    QTest::keyClick(item.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(item->shows, 2);  // shown, then "Novo" repeats the show
+    EXPECT_EQ(saves, 1);
+    // Its Sair item has no action of its own.
+    QTest::keyClick(item.get(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(item->isVisible());
+}
+
 TEST_F(BaseWindowTest, ADatabaseErrorOfAButtonIsShownOnceWithTheServersMessage)
 {
     ScriptedDialogs dialogs(gtestReporter());
@@ -361,14 +444,6 @@ TEST_F(BaseWindowTest, PrintOpensAMaximisedPreviewWithoutWaiting)
     w->PrintGrid->setCurrentLink(nullptr);
     EXPECT_EQ(w->PrintGrid->Preview(), nullptr);
 }
-
-class TF_Item : public TCF_DetailGrid7 {
-    Q_OBJECT
-
-public:
-    int shows = 0;
-    void FormShow() override { ++shows; }
-};
 
 TEST_F(BaseWindowTest, DetailNovoRepeatsTheShowHandler)
 {

@@ -4,9 +4,12 @@
 #include "platform/ui/grid_view.h"
 #include "tests/forms/window_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace arven;
@@ -185,6 +188,236 @@ TEST_F(GridViewTest, ManyRowsAreReadOnDemand)
     cds->last();
     EXPECT_EQ(grid->FocusedRowIndex(), 9999);
     EXPECT_EQ(grid->ViewRows()[9999][1], QStringLiteral("9999"));
+}
+
+// The grid on screen, driven by key presses as the operator would.
+class GridKeysTest : public GridViewTest {
+protected:
+    void SetUp() override
+    {
+        GridViewTest::SetUp();
+        conn->execSQL(QStringLiteral("INSERT INTO RACA VALUES (3, 'Nordestino')"));
+        racaCds->close();
+        racaCds->open();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        grid->setOptionsEditing(true);
+        grid->setFocus();
+    }
+    // Focuses a cell (view row, column) without opening its editor.
+    void focusCell(int row, GridColumn* col)
+    {
+        grid->setCurrentIndex(grid->model()->index(row, columnIndex(col)));
+    }
+    int columnIndex(GridColumn* col) const
+    {
+        const auto& cols = grid->columns();
+        return static_cast<int>(std::find(cols.begin(), cols.end(), col) - cols.begin());
+    }
+    QWidget* focus() const { return QApplication::focusWidget(); }
+    QVariant fieldValue(const char* name) const { return cds->fieldByName(QString::fromLatin1(name)).value(); }
+};
+
+TEST_F(GridKeysTest, TypingInALookupFindsTheFirstEntryByItsStartAndWritesItAtOnce)
+{
+    raca->ImmediatePost = true;
+    focusCell(2, raca);  // ID 3, no breed
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* combo = qobject_cast<LookupComboEditor*>(focus());
+    ASSERT_NE(combo, nullptr);
+    QTest::keyClick(focus(), Qt::Key_N);
+    // The first entry starting with "n", any case, is written while the cell is still open.
+    EXPECT_EQ(fieldValue("RACA").toInt(), 1);
+    EXPECT_EQ(cds->state(), data::DataSetState::Edit);
+    EXPECT_EQ(focus(), combo);  // the cell is still open
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Nelore"));
+    EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("elore"));
+    QTest::keyClick(focus(), Qt::Key_O);
+    EXPECT_EQ(fieldValue("RACA").toInt(), 3);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Nordestino"));
+    // A letter that names nothing keeps the last entry found.
+    QTest::keyClicks(focus(), QStringLiteral("x"));
+    EXPECT_EQ(fieldValue("RACA").toInt(), 3);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    ProcessMessages();
+    EXPECT_EQ(fieldValue("RACA").toInt(), 3);
+    EXPECT_EQ(grid->ViewRows()[2][3], QStringLiteral("Nordestino"));
+}
+
+TEST_F(GridKeysTest, WithoutImmediateWriteTheLookupChoiceWaitsForTheCellToBeLeft)
+{
+    focusCell(0, raca);  // ID 1, Angus
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(focus(), QStringLiteral("ne"));
+    EXPECT_EQ(fieldValue("RACA").toInt(), 2);
+    EXPECT_EQ(cds->state(), data::DataSetState::Browse);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    ProcessMessages();
+    EXPECT_EQ(fieldValue("RACA").toInt(), 1);
+}
+
+TEST_F(GridKeysTest, ALookupChoiceFromTheListIsInTheFieldWhenTheCloseUpEventRuns)
+{
+    QVariant seenByCloseUp;
+    int dropDowns = 0;
+    raca->OnDropDown = [&](GridColumn&) { ++dropDowns; };
+    raca->OnCloseUp = [&](GridColumn&) {
+        seenByCloseUp = fieldValue("RACA");
+        cds->post();  // as the age column does
+    };
+    focusCell(0, raca);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* combo = qobject_cast<LookupComboEditor*>(focus());
+    ASSERT_NE(combo, nullptr);
+    QTest::keyClick(focus(), Qt::Key_Down, Qt::AltModifier);  // opens the list
+    ASSERT_TRUE(combo->view()->isVisible());
+    EXPECT_EQ(dropDowns, 1);
+    QTest::keyClick(combo->view(), Qt::Key_Down);  // Angus -> Nordestino (list order 1, 2, 3)
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    ProcessMessages();
+    EXPECT_EQ(seenByCloseUp.toInt(), 3);
+    EXPECT_EQ(cds->state(), data::DataSetState::Browse);
+    EXPECT_EQ(cds->changeCount(), 1);
+}
+
+TEST_F(GridKeysTest, ButtonEditRunsItsEventOnTheCellsRowByClickAndByItsKey)
+{
+    auto* col = grid->addColumn(QStringLiteral("colMOTIVO"), QStringLiteral("NOME"), QStringLiteral("Motivo"), 120);
+    col->setButtonEdit();
+    col->ClickKey = QKeySequence(Qt::Key_F3);
+    col->UpperCase = true;
+    std::vector<int> rowsSeen;
+    col->OnButtonClick = [&](GridColumn& c) {
+        EXPECT_EQ(&c, col);
+        rowsSeen.push_back(cds->fieldByName(QStringLiteral("ID")).asInteger());
+        cds->edit();
+        cds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("ESCOLHIDO"));
+    };
+    focusCell(1, col);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<ButtonEditEditor*>(focus());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_F3);
+    EXPECT_EQ(rowsSeen, std::vector<int>{2});
+    // The cell shows what the handler wrote, and leaving it keeps that.
+    EXPECT_EQ(editor->text(), QStringLiteral("ESCOLHIDO"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ProcessMessages();
+    EXPECT_EQ(fieldValue("NOME").toString(), QStringLiteral("ESCOLHIDO"));
+    cds->post();
+
+    // Typed text goes in upper case; the mouse on the button does as the key.
+    focusCell(3, col);
+    QTest::keyClick(grid, Qt::Key_F2);
+    editor = qobject_cast<ButtonEditEditor*>(focus());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("cab"));
+    EXPECT_EQ(editor->text(), QStringLiteral("CAB"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ProcessMessages();
+    EXPECT_EQ(fieldValue("NOME").toString(), QStringLiteral("CAB"));
+    focusCell(0, col);
+    QTest::keyClick(grid, Qt::Key_F2);
+    editor = qobject_cast<ButtonEditEditor*>(focus());
+    ASSERT_NE(editor, nullptr);
+    const auto buttons = editor->findChildren<QToolButton*>();
+    ASSERT_FALSE(buttons.empty());
+    QTest::mouseClick(buttons.front(), Qt::LeftButton);
+    EXPECT_EQ(rowsSeen, (std::vector<int>{2, 1}));
+}
+
+TEST_F(GridKeysTest, AReadOnlyButtonEditTakesNoTypingAndTheValidationCanRefuseTypedText)
+{
+    auto* col = grid->addColumn(QStringLiteral("colMOTIVO"), QStringLiteral("NOME"), QStringLiteral("Motivo"), 120);
+    col->setButtonEdit();
+    col->TextEditable = false;
+    focusCell(0, col);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<ButtonEditEditor*>(focus());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("zz"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ProcessMessages();
+    EXPECT_EQ(fieldValue("NOME").toString(), QStringLiteral("Fazenda Boa Vista"));
+
+    col->TextEditable = true;
+    QStringList validated;
+    col->OnValidate = [&](GridColumn&, QVariant& v) {
+        validated << v.toString();
+        if (v.toString() == QLatin1String("XX"))
+            throw Exception(QStringLiteral("Motivo não cadastrado ou inativo!"));
+        v = v.toString().trimmed();  // the handler may change what is stored
+    };
+    ScriptedDialogs dialogs(gtestReporter());
+    dialogs.expect(QStringLiteral("Motivo não cadastrado ou inativo!"));
+    for (const char* typed : {"XX", " Boi "}) {
+        focusCell(1, col);
+        QTest::keyClick(grid, Qt::Key_F2);
+        ASSERT_NE(qobject_cast<ButtonEditEditor*>(focus()), nullptr);
+        qobject_cast<QLineEdit*>(focus())->selectAll();
+        QTest::keyClicks(focus(), QString::fromLatin1(typed));
+        QTest::keyClick(focus(), Qt::Key_Return);
+        ProcessMessages();
+    }
+    EXPECT_EQ(validated, (QStringList{"XX", " Boi "}));
+    EXPECT_EQ(fieldValue("NOME").toString(), QStringLiteral("Boi"));
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(GridKeysTest, InsertAndCtrlDeleteActOnlyWithTheirOptionsAndDeleteAsksFirst)
+{
+    ScriptedDialogs dialogs(gtestReporter());
+    focusCell(1, nome);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(cds->state(), data::DataSetState::Browse);
+    EXPECT_EQ(cds->recordCount(), 4);
+
+    grid->setOptionsInserting(true);
+    grid->setOptionsDeleting(true);
+    QTest::keyClick(grid, Qt::Key_Delete);  // without Ctrl: no row goes
+    EXPECT_EQ(cds->recordCount(), 4);
+    dialogs.expect(QStringLiteral("Deseja excluir registro?"), mrNo, DialogType::Confirmation);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(cds->recordCount(), 4);
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].buttons, mbYesNo);
+    dialogs.expect(QStringLiteral("Deseja excluir registro?"), mrYes);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(cds->recordCount(), 3);
+    EXPECT_EQ(cds->locate(QStringLiteral("ID"), 2), false);
+
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(cds->state(), data::DataSetState::Insert);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(cds->state(), data::DataSetState::Browse);
+    EXPECT_EQ(cds->recordCount(), 3);
+}
+
+TEST_F(GridViewTest, NumbersAreRightAlignedTextsLeftCheckBoxesCentred)
+{
+    auto* desc = grid->addColumn(QStringLiteral("colDESC"), QStringLiteral("NOME"), QStringLiteral("Desc"), 80);
+    desc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);  // an explicit alignment wins
+    struct Case {
+        GridColumn* col;
+        Qt::Alignment expected;
+    };
+    const Case cases[] = {
+        {grid->column(QStringLiteral("colID")), Qt::AlignRight | Qt::AlignVCenter},
+        {nome, Qt::AlignLeft | Qt::AlignVCenter},
+        {mark, Qt::AlignCenter},
+        {raca, Qt::AlignLeft | Qt::AlignVCenter},  // a lookup shows text
+        {desc, Qt::AlignRight | Qt::AlignVCenter},
+    };
+    const auto& cols = grid->columns();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col->objectName().toStdString());
+        const int i = static_cast<int>(std::find(cols.begin(), cols.end(), c.col) - cols.begin());
+        EXPECT_EQ(grid->model()->index(0, i).data(Qt::TextAlignmentRole).toInt(), int(c.expected));
+        EXPECT_EQ(c.col->Alignment(), c.expected);
+    }
 }
 
 // A browse window as the operator sees it, drawn offscreen to a picture.
