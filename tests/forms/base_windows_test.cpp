@@ -289,6 +289,30 @@ TEST_F(BaseWindowTest, EnterMovesToTheNextControlFromAnEditAndFromTheRichGrid)
     EXPECT_EQ(QApplication::focusWidget(), w->Edit3);
 }
 
+TEST_F(BaseWindowTest, EnterInAGridCellEditorConfirmsTheValueAndMovesOn)
+{
+    auto w = Form::create<TF_Lista>(conn.get(), false);
+    w->Show();
+    activate(*w);
+    QStringList validated;
+    GridColumn* nome = w->grid->column(QStringLiteral("gridNOME"));
+    nome->OnValidate = [&](GridColumn&, QVariant& v) { validated << v.toString(); };
+    w->grid->setOptionsEditing(true);
+    w->grid->setFocus();
+    w->grid->setCurrentIndex(w->grid->model()->index(1, 1));
+    QTest::keyClick(w->grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, w->grid);
+    ASSERT_TRUE(w->grid->isAncestorOf(editor));
+    qobject_cast<QLineEdit*>(editor)->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Sitio Novo"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ProcessMessages();
+    EXPECT_EQ(validated, QStringList{QStringLiteral("Sitio Novo")});
+    EXPECT_EQ(w->Main_CDS->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Sitio Novo"));
+    EXPECT_FALSE(w->grid->isAncestorOf(QApplication::focusWidget()));
+}
+
 TEST_F(BaseWindowTest, EnterInAPlainDatabaseGridMovesItsColumnAndWrapsFromTheLast)
 {
     auto w = Form::create<TF_Lista>(conn.get(), false);
