@@ -18,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -88,14 +90,24 @@ QString makeDatabase(QTemporaryDir& dir)
     return file;
 }
 
+// range(0): 0 = synchronous FULL on disk (the product's setting), 1 = NORMAL
+// on disk, 2 = NORMAL on a memory file system (/dev/shm), where no disk
+// wait blurs the layer's own cost.
 const char* syncName(int64_t mode) { return mode == 0 ? "FULL" : "NORMAL"; }
+const char* placeName(int64_t mode) { return mode == 2 ? "NORMAL, tmpfs" : syncName(mode); }
+
+QString benchDir(int64_t mode)
+{
+    if (mode == 2 && QFileInfo(QStringLiteral("/dev/shm")).isWritable()) return QStringLiteral("/dev/shm/arven_bench_XXXXXX");
+    return QDir::tempPath() + QStringLiteral("/arven_bench_XXXXXX");
+}
 
 // "per_stmt": the wall time of one statement (the Time column is per 10,000).
 void perStatementCounter(benchmark::State& state)
 {
     state.counters["per_stmt"] = benchmark::Counter(static_cast<double>(kTrace) * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(syncName(state.range(0)));
+    state.SetLabel(placeName(state.range(0)));
 }
 
 // ---------------------------------------------------------------------------
@@ -103,7 +115,7 @@ void perStatementCounter(benchmark::State& state)
 
 void BM_Trace_Connection(benchmark::State& state)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(benchDir(state.range(0)));
     const QString file = makeDatabase(dir);
     data::Connection c(sql::sqliteDriverFactory());
     c.params().set(QStringLiteral("Database"), file);
@@ -150,7 +162,7 @@ void BM_Trace_Connection(benchmark::State& state)
 // translates and prepares each text once.
 void BM_Trace_ConnectionOneShot(benchmark::State& state)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(benchDir(state.range(0)));
     const QString file = makeDatabase(dir);
     data::Connection c(sql::sqliteDriverFactory());
     c.params().set(QStringLiteral("Database"), file);
@@ -221,7 +233,7 @@ struct Raw {
 
 void BM_Trace_RawSqlite(benchmark::State& state)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(benchDir(state.range(0)));
     const QString file = makeDatabase(dir);
     Raw r;
     sqlite3_open_v2(file.toUtf8().constData(), &r.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -287,10 +299,11 @@ void perStatement(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
-// range(0): 0 = synchronous FULL (the product), 1 = NORMAL (the layer's own cost)
+BENCHMARK(BM_Trace_RawSqlite)->Arg(2)->Iterations(5)->Apply(perStatement);
+BENCHMARK(BM_Trace_Connection)->Arg(2)->Iterations(5)->Apply(perStatement);
+BENCHMARK(BM_Trace_ConnectionOneShot)->Arg(2)->Iterations(5)->Apply(perStatement);
 BENCHMARK(BM_Trace_RawSqlite)->Arg(1)->Iterations(5)->Apply(perStatement);
 BENCHMARK(BM_Trace_Connection)->Arg(1)->Iterations(5)->Apply(perStatement);
-BENCHMARK(BM_Trace_ConnectionOneShot)->Arg(1)->Iterations(5)->Apply(perStatement);
 BENCHMARK(BM_Trace_RawSqlite)->Arg(0)->Iterations(1)->Apply(perStatement);
 BENCHMARK(BM_Trace_Connection)->Arg(0)->Iterations(1)->Apply(perStatement);
 
