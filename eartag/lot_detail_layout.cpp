@@ -263,12 +263,13 @@ void TF_ManutencaoBrincosDetalhe::buildLayout()
 void TF_ManutencaoBrincosDetalhe::bindHeader()
 {
     unbindHeader();
+    if (!F_ManutencaoBrincos) return;
     headerSource_ = F_ManutencaoBrincos;
-    if (!headerSource_) return;
-    data::DataSource* source = headerSource_->Main_DTS;
-    auto refresh = [this] {
+    data::DataSource* source = F_ManutencaoBrincos->Main_DTS;
+    headerDataSource_ = source;
+    auto refresh = [this, source] {
         if (!headerSource_) return;
-        data::ClientDataSet* cds = headerSource_->Main_DTS->dataSet();
+        data::ClientDataSet* cds = source->dataSet();
         const bool row = cds && cds->active() && !cds->isEmpty();
         auto text = [&](const char* field) {
             if (!row) return QString();
@@ -285,9 +286,10 @@ void TF_ManutencaoBrincosDetalhe::bindHeader()
 
 void TF_ManutencaoBrincosDetalhe::unbindHeader()
 {
-    if (headerSource_ && headerHandle_) headerSource_->Main_DTS->unsubscribe(headerHandle_);
+    if (headerSource_ && headerHandle_ && headerDataSource_) headerDataSource_->unsubscribe(headerHandle_);
     headerHandle_ = 0;
     headerSource_ = nullptr;
+    headerDataSource_ = nullptr;
 }
 
 void TF_ManutencaoBrincosDetalhe::applyPermissions()

@@ -235,7 +235,11 @@ private:
     QByteArray TempSQL;
 
     // The lot list the header is bound to, and its subscription.
-    QPointer<TF_ManutencaoBrincos> headerSource_;
+    // The lot list whose current lot the header shows. Kept as a plain object
+    // (and its data source apart): the list's data source can still report
+    // while the list itself is being torn down.
+    QPointer<QObject> headerSource_;
+    data::DataSource* headerDataSource_ = nullptr;
     int headerHandle_ = 0;
 
     std::vector<std::unique_ptr<data::Query>> queries_;
