@@ -345,7 +345,9 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         }
         SqliteConn* c = connOf(ctx);
         QDateTime dt;
-        if (argc == 1 && argDate(x, dt)) {
+        if (argDate(x, dt)) {
+            // already a date (a bound date-time, a DATE column): Oracle would
+            // print it in the session's format and read it back; keep it whole
             resultDate(ctx, dt);
             return;
         }
