@@ -2,6 +2,7 @@
 // (the whole show sequence) and the time and statements of moving from one
 // animal to the next across the whole lot. A move must cost the same few
 // statements (the anomaly and occurrence tabs), never a reload of the list.
+#include "platform/server/insert_row.h"
 #include "eartag/lot_detail_window.h"
 #include "eartag/lot_list_window.h"
 #include "platform/data/connection.h"
@@ -32,14 +33,7 @@ public:
 
 void row(data::Connection& c, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
 {
-    QStringList cols, marks;
-    data::Params p;
-    for (const auto& [name, value] : values) {
-        cols << QString::fromLatin1(name);
-        marks << QStringLiteral(":") + QString::fromLatin1(name);
-        p.add(QString::fromLatin1(name)).setValue(value);
-    }
-    c.execSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))), p);
+    server::insertRow(c, table, values);
 }
 
 void fill(data::Connection& c)

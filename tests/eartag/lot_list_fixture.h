@@ -4,6 +4,7 @@
 // being slaughtered (13/12/2024, "today"), a day without lots (11/12/2024),
 // three logins (two with staff rows, one without). The connection module
 // is set up as the library would, logged in as the test asks.
+#include "platform/server/insert_row.h"
 #include "eartag/lot_list_window.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -36,14 +37,7 @@ inline QDateTime at(const QDate& d, int h = 0, int m = 0) { return QDateTime(d, 
 // INSERT with every value bound.
 inline void row(data::Connection& c, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
 {
-    QStringList cols, marks;
-    data::Params p;
-    for (const auto& [name, value] : values) {
-        cols << QString::fromLatin1(name);
-        marks << QStringLiteral(":") + QString::fromLatin1(name);
-        p.add(QString::fromLatin1(name)).setValue(value);
-    }
-    c.execSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))), p);
+    server::insertRow(c, table, values);
 }
 
 // A lot with its purchase order, one reception, one tracked or untracked

@@ -4,6 +4,7 @@
 // so a reorganisation swaps the lots' animals) and a day still being
 // slaughtered (today). Scripts run in process, with the clocks fixed, and
 // their output and errors are kept as text.
+#include "platform/server/insert_row.h"
 #include "host/script_parser.h"
 #include "host/script_runner.h"
 #include "library/library_main.h"
@@ -31,14 +32,7 @@ inline QDateTime at(const QDate& d, int h = 0) { return QDateTime(d, QTime(h, 0)
 
 inline void insert(data::Connection& c, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
 {
-    QStringList cols, marks;
-    data::Params p;
-    for (const auto& [name, value] : values) {
-        cols << QString::fromLatin1(name);
-        marks << QStringLiteral(":") + QString::fromLatin1(name);
-        p.add(QString::fromLatin1(name)).setValue(value);
-    }
-    c.execSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))), p);
+    server::insertRow(c, table, values);
 }
 
 inline void lot(data::Connection& c, int id, const QDate& day, int sequence, int farmer, bool closed)
