@@ -115,9 +115,14 @@ QString GridColumn::displayText(const QVariant& value, const QString& fieldText)
         return data::valueToString(value) == data::valueToString(checked_) ? QStringLiteral("[x]")
                                                                            : QStringLiteral("[ ]");
     case ColumnEditor::LookupCombo: {
-        if (data::isNull(value) || !listSource_ || !listSource_->dataSet() || !listSource_->dataSet()->active())
-            return {};
+        if (data::isNull(value)) return {};
+        // A list keyed by the very text it shows (DIA numbers, ear tags) only
+        // holds the current row's choices; the other rows still show their own.
+        const bool keyIsShown = keyField_.compare(listField_, Qt::CaseInsensitive) == 0;
+        if (!listSource_ || !listSource_->dataSet() || !listSource_->dataSet()->active())
+            return keyIsShown ? fieldText : QString();
         const QVariant shown = listSource_->dataSet()->lookup(keyField_, value, listField_);
+        if (data::isNull(shown) && keyIsShown) return fieldText;
         return data::valueToString(shown);
     }
     default:

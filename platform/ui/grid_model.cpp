@@ -137,8 +137,10 @@ QString GridModel::displayText(int row, int column) const
     const GridColumn* col = view_->columns()[column];
     if (row == ds->recNo() - 1)
         return col->displayText(f->value(), f->displayText());
-    if (col->Editor() == ColumnEditor::CheckBox || col->Editor() == ColumnEditor::LookupCombo)
+    if (col->Editor() == ColumnEditor::CheckBox)
         return col->displayText(ds->valueAt(row, f->index()), {});
+    if (col->Editor() == ColumnEditor::LookupCombo)
+        return col->displayText(ds->valueAt(row, f->index()), ds->displayTextAt(row, f->index()));
     return ds->displayTextAt(row, f->index());
 }
 

@@ -18,14 +18,16 @@ TEST_F(LotDetailTest, ShowsTheLotsAnimalsWithEveryColumnAndTheHeaderOfTheLot)
               (QStringList{QString(), QStringLiteral("Seq."), QStringLiteral("Número DIA"), QStringLiteral("Brinco"),
                            QStringLiteral("Destino Banda A"), QStringLiteral("Destino Banda B"), QStringLiteral("Situação"),
                            QStringLiteral("Sexo"), QStringLiteral("Idade"), QStringLiteral("Raça")}));
-    // The DIA and ear-tag columns show their text through the current
-    // animal's choice lists, so the other rows are checked on the list.
+    // The DIA and ear-tag lists hold the current animal's choices only; the
+    // other rows still show their own DIA and ear tag.
     const std::vector<QStringList> rows = w.DTVGta->ViewRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (QStringList{QStringLiteral("[ ]"), QStringLiteral("1"), QStringLiteral("DIA-A"), QStringLiteral("DIA-A"),
                                     QStringLiteral("NORMAL"), QStringLiteral("CONDENADO"), QStringLiteral("Conforme"),
                                     QStringLiteral("M"), QStringLiteral("ATÉ 24 MESES"), QStringLiteral("NELORE")}));
     EXPECT_EQ(rows[1][6], QStringLiteral("Não Conforme"));
+    EXPECT_EQ((QStringList{rows[1][2], rows[1][3], rows[2][2], rows[2][3]}),
+              (QStringList{QStringLiteral("DIA-B"), QStringLiteral("SB"), QStringLiteral("DIA-C"), QString()}));
     EXPECT_EQ(listOf(*w.cds_Brincos), (QStringList{QStringLiteral("DIA-A"), QStringLiteral("DIA-B"), QStringLiteral("DIA-C")}));
     EXPECT_EQ(listOf(*w.cds_Brincos, "BRINCO"), (QStringList{QStringLiteral("DIA-A"), QStringLiteral("SB"), QString()}));
     EXPECT_EQ(listOf(*w.cds_Brincos, "ETIQUETA"), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
