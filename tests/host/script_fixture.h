@@ -76,6 +76,8 @@ inline void fillPlant(data::Connection& c)
     insert(c, QStringLiteral("ARVEN_RH.FUNCIONARIO"), {{"ID_FUNCIONARIO", 1}, {"NOME", QStringLiteral("SUPERVISOR")},
         {"USERNAME", QStringLiteral("SUPERVISOR")}, {"CODIGO_EMPRESA", 1}, {"VISUALIZA_RASTREABILIDADE", 1},
         {"PERMITE_IMP_ETQ_MAN_BRINCO", 1}, {"PERMITE_REORGANIZAR_SEQ_ABATE", 1}});
+    insert(c, QStringLiteral("ARVEN_PEC.RACA"), {{"ID_RACA", 1}, {"DESCRICAO", QStringLiteral("NELORE")}});
+    insert(c, QStringLiteral("ARVEN_PEC.RACA"), {{"ID_RACA", 2}, {"DESCRICAO", QStringLiteral("ANGUS")}});
     lot(c, 10, kYesterday, 2, 2, true);
     lot(c, 11, kYesterday, 1, 1, true);
     animal(c, 1, 10, kYesterday, 1);

@@ -92,6 +92,27 @@ TEST_F(ScriptTest, SetsAndCancelsACheckBoxOfTheDetailGrid)
     EXPECT_TRUE(dumps[2].contains(QStringLiteral("\n  | [ ] | 4 | "))) << qPrintable(dumps[2]);
 }
 
+TEST_F(ScriptTest, SetsALookupColumnByItsShownTextOrItsKey)
+{
+    const ScriptResult r = run(kUnfinished + QStringLiteral(
+        "text cxDateEditDataAbate {today-1}\n"
+        "dblclick cds_brincosDBTableView1 1\n"
+        "row DTVGta 1\n"
+        "set DTVGta ID_RACA ANGUS\n"
+        "dump DTVGta\n"
+        "set DTVGta ID_RACA 1\n"
+        "dump DTVGta\n"
+        "cancel DTVGta\n"
+        "close\n"
+        "close\n"));
+    ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+    const QStringList dumps = r.out.split(QStringLiteral("DTVGta: GridView"));
+    ASSERT_EQ(dumps.size(), 3) << qPrintable(r.out);
+    EXPECT_TRUE(dumps[1].contains(QStringLiteral("| ANGUS"))) << qPrintable(dumps[1]);
+    EXPECT_TRUE(dumps[2].contains(QStringLiteral("| NELORE"))) << qPrintable(dumps[2]);
+    EXPECT_FALSE(dumps[2].contains(QStringLiteral("| ANGUS"))) << qPrintable(dumps[2]);
+}
+
 TEST_F(ScriptTest, WindowShortcutsReachTheActiveWindow)
 {
     // Alt+Enter on the lot grid is the lot list's "detail" short-cut.
