@@ -217,10 +217,15 @@ void TPalvorin::fillFromDatabase()
         campo.setAsString(typed);
     } else if (data::isNumericType(type)) {
         // A number column compares with a number; a text that reads as none
-        // finds nothing.
+        // finds nothing. A whole code goes in exactly, also past a double's
+        // 53 bits.
+        bool whole = false;
         bool ok = false;
+        const qint64 integer = typed.trimmed().toLongLong(&whole);
         const double number = typed.trimmed().toDouble(&ok);
-        if (ok && std::isfinite(number))
+        if (whole)
+            campo.setAsInteger(integer);
+        else if (ok && std::isfinite(number))
             campo.setAsFloat(number);
         else
             campo.setAsString(typed);
@@ -245,9 +250,16 @@ QString TPalvorin::SubstituiParametros(const QString& text) const
         const data::FieldType t = p.dataType();
         QString value;
         if (data::isNumericType(t)) {
-            // Halves to even, as the default rounding mode does.
-            value = QString::number(static_cast<qint64>(std::nearbyint(p.asFloat())));
-        } else if (data::isDateType(t)) {
+            // A whole value is written exactly (a 64-bit code does not survive
+            // a double); others round halves to even, as the default rounding
+            // mode does.
+            const QMetaType::Type held = static_cast<QMetaType::Type>(p.value().typeId());
+            if (held == QMetaType::Int || held == QMetaType::LongLong || held == QMetaType::UInt)
+                value = QString::number(p.value().toLongLong());
+            else
+                value = QString::number(static_cast<qint64>(std::nearbyint(p.asFloat())));
+        } else if (t == data::FieldType::Date || t == data::FieldType::DateTime) {
+            // A time alone has no day to write: its marker stays.
             // The OLE automation date: days since 30 December 1899.
             const QDateTime at = p.asDateTime();
             const double serial = QDate(1899, 12, 30).daysTo(at.date()) +

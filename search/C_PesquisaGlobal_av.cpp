@@ -198,8 +198,11 @@ void TF_PesquisaGlobal_av::ExtraiCampos(const QString& SQL)
         if (close < 0 || close > last)
             break;
         const QString name = SQL.mid(i + 1, close - i - 1);
-        if (!name.isEmpty() && !Campos_.join(QLatin1Char('\n')).contains(name)) {
-            Campos_.append(name);
+        if (!name.isEmpty()) {
+            // A name already listed, also inside a longer one, is not listed
+            // again, but its quoted occurrences still leave the statement.
+            if (!Campos_.join(QLatin1Char('\n')).contains(name))
+                Campos_.append(name);
             Select_.remove(QLatin1Char('"') + name + QLatin1Char('"'));
         }
         i = close + 1;

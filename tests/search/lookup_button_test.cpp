@@ -215,6 +215,45 @@ TEST(LookupParameters, SubstitutionByType)
     EXPECT_EQ(o.SubstituiParametros(o.SQLText()), QStringLiteral("WHERE X = 1B AND Y = :A\n"));
 }
 
+// Values the substitution must write exactly, or leave alone.
+TEST(LookupParameters, WholeNumbersExactlyAndATimeAlone)
+{
+    struct Case {
+        const char* name;
+        data::FieldType type;
+        QVariant value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"big integer", data::FieldType::Largeint, QVariant::fromValue<qint64>(9007199254740993LL),
+         "X = 9007199254740993\n"},
+        {"negative", data::FieldType::Integer, QVariant::fromValue<qint64>(-7), "X = -7\n"},
+        {"half to even", data::FieldType::BCD, QVariant(3.5), "X = 4\n"},
+        {"time alone", data::FieldType::Time, QVariant(QDateTime(QDate(2000, 1, 1), QTime(13, 0))), "X = :P\n"},
+        {"date-time", data::FieldType::DateTime, QVariant(QDateTime(QDate(2000, 1, 1), QTime(13, 0))),
+         "X = 36527\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPalvorin o;
+        o.setSQL({QStringLiteral("X = :P")});
+        o.Params()[0].setDataType(c.type);
+        o.Params()[0].setValue(c.value);
+        EXPECT_EQ(o.SubstituiParametros(o.SQLText()), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(LookupButtonTest, LongCodeIsLookedUpExactly)
+{
+    conn->execSQL(QStringLiteral("CREATE TABLE CODIGO_LONGO (COD NUMBER(19), NOME VARCHAR2(30))"));
+    conn->execSQL(QStringLiteral("INSERT INTO CODIGO_LONGO VALUES (9007199254740992, 'PAR')"));
+    conn->execSQL(QStringLiteral("INSERT INTO CODIGO_LONGO VALUES (9007199254740993, 'IMPAR')"));
+    button->PalvorinOptions().setSQL({QStringLiteral("SELECT COD \"Código\", NOME \"Nome\" FROM CODIGO_LONGO")});
+    edit->setText(QStringLiteral("9007199254740993"));
+    edit->OnExit();
+    EXPECT_EQ(label->text(), "IMPAR");
+}
+
 TEST_F(LookupButtonTest, ActiveRunsTheStatementOnceAndResets)
 {
     ScriptedDialogs dialogs(gtestReporter());

@@ -57,6 +57,29 @@ TEST_F(LookupDialogTest, CaptionsComeFromTheAliasesAndRowidLeavesTheFieldList)
     }, 2);
 }
 
+TEST(LookupCaptions, ExtractionFromTheAliases)
+{
+    struct Case {
+        const char* sql;
+        QStringList campos;
+        const char* select;
+    };
+    const Case cases[] = {
+        {"SELECT SIGLA \"Sigla\", DESCRICAO \"Descrição\" FROM T\n", {"Sigla", "Descrição"},
+         "SELECT SIGLA , DESCRICAO  FROM T\n"},
+        // A name inside one already listed is not listed again, yet leaves the statement.
+        {"SELECT A \"Código Animal\", B \"Código\" FROM T\n", {"Código Animal"}, "SELECT A , B  FROM T\n"},
+        {"SELECT A \"X\" FROM T ORDER BY \"X\"\n", {"X"}, "SELECT A  FROM T ORDER BY \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TF_PesquisaGlobal_av d;
+        d.ExtraiCampos(QString::fromUtf8(c.sql));
+        EXPECT_EQ(d.Campos(), c.campos);
+        EXPECT_EQ(d.Select(), QString::fromUtf8(c.select));
+    }
+}
+
 TEST_F(LookupDialogTest, LocalModeNarrowsAsTheOperatorTypesInUpperCaseAndClearingShowsAll)
 {
     run(text(kReasonSql), -1, [](TF_PesquisaGlobal_av& d) {
