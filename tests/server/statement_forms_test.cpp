@@ -26,6 +26,7 @@ struct Form {
     std::vector<std::pair<QString, QVariant>> binds;
     Expectation own;
     Expectation check;
+    QString error;  // the statement must be refused with this in the message
 };
 
 QVariant parseValue(const QString& text)
@@ -68,8 +69,9 @@ std::vector<Form> loadForms()
         const QString line = in.readLine();
         ++lineNo;
         if (line.startsWith(QLatin1String("=== "))) {
-            out.push_back(Form{line.mid(4).trimmed(), lineNo, {}, {}, {}, {}});
-            f = &out.back();
+            f = &out.emplace_back();
+            f->name = line.mid(4).trimmed();
+            f->line = lineNo;
             afterCheck = false;
             continue;
         }
@@ -79,6 +81,8 @@ std::vector<Form> loadForms()
             f->binds.emplace_back(line.mid(1, eq - 1).trimmed(), parseValue(line.mid(eq + 1)));
         } else if (line.startsWith(QLatin1String("expect:"))) {
             (afterCheck ? f->check : f->own) = parseExpect(line.mid(7));
+        } else if (line.startsWith(QLatin1String("error:"))) {
+            f->error = line.mid(6).trimmed();
         } else if (line.startsWith(QLatin1String("check:"))) {
             f->check.query = line.mid(6).trimmed();
             afterCheck = true;
@@ -86,6 +90,7 @@ std::vector<Form> loadForms()
             f->sql += (f->sql.isEmpty() ? QString() : QStringLiteral("\n")) + line;
         }
     }
+    for (Form& f : out) f.sql.replace(QLatin1String("{CR}\n"), QLatin1String("\r"));
     return out;
 }
 
@@ -102,7 +107,6 @@ QString cellText(const QVariant& v)
 void writeForms(data::Connection& c)
 {
     writePlant(c);
-    const QDateTime day(kDay, QTime(0, 0));
     const struct { int id; const char* cracha; const char* sexo; } animals[] = {
         {1, "0001/1", "M"}, {2, "0002/2", "M"}, {3, "0003/3", "F"}, {4, "0004/4", "M"}, {5, "0001/1", "M"}, {6, "0002/2", "F"}};
     for (const auto& a : animals)
@@ -157,7 +161,6 @@ void writeForms(data::Connection& c)
     insertRow(c, QStringLiteral("ARVEN_PCP.ARQUIVOS_GRF"), {{"ID_ARQUIVOS_GRF", 10}, {"ID_PACOTE_GRF", 1}, {"NOME_ARQUIVO", QStringLiteral("LOGO.GRF")},
                                                             {"ARQUIVO", QStringLiteral("~DGLOGO,00004,001,FF00FF00")}});
     insertRow(c, QStringLiteral("ARVEN_VEN.LAYOUT_EXP_GRF"), {{"ID_LAYOUT_EXP", 1}, {"ID_PACOTE_GRF", 1}});
-    (void)day;
 }
 
 void PrintTo(const Form& f, std::ostream* os) { *os << f.name.toStdString(); }
@@ -192,15 +195,21 @@ TEST_P(StatementForms, RunsAsSent)
     };
     std::vector<std::vector<QVariant>> got;
     {
-        auto lease = c->acquire(f.sql);
+        data::StatementLease lease;
         try {
+            lease = c->acquire(f.sql);
             lease->execute(p);
             std::vector<QVariant> r;
             while (lease->fetch(r)) got.push_back(r);
         } catch (const std::exception& e) {
-            FAIL() << e.what() << "\nsent as: " << lease->translatedText().toStdString();
+            if (!f.error.isEmpty()) {
+                EXPECT_THAT(e.what(), ::testing::HasSubstr(f.error.toStdString()));
+                return;
+            }
+            FAIL() << e.what() << "\nsent as: " << (lease ? lease->translatedText().toStdString() : std::string("(not translated)"));
         }
         SCOPED_TRACE("sent as: " + lease->translatedText().toStdString());
+        ASSERT_TRUE(f.error.isEmpty()) << "ran without the error " << f.error.toStdString();
         compare(got, f.own);
     }
     if (!f.check.query.isEmpty()) compare(rows(*c, f.check.query), f.check);
