@@ -4,6 +4,8 @@
 #include "eartag/sequence_history_window.h"
 #include "lot_list_fixture.h"
 
+#include <QTest>
+
 namespace arven::eartag_testing {
 namespace {
 
@@ -110,6 +112,30 @@ TEST_F(SequenceHistoryTest, IndividualMovesOnTheSecondTabNewestFirstWithinASeque
         EXPECT_EQ(keyColumns(*h.grdHistorico), moves);
         h.tabSequencia->setCurrentIndex(0);
         EXPECT_TRUE(h.grdHistorico->ViewRows().empty());
+    });
+}
+
+TEST_F(SequenceHistoryTest, FollowsTheCompanyPickedInTheLotList)
+{
+    clock_.set(at(kYesterday, 8));
+    loginSupervisor();  // session company 1; may also work for company 2
+    data::Connection& c = Global_Library->DBXConnection;
+    historyRow(c, 901, 3, 2, 1, 0, at(kYesterday, 10));  // company 1
+    historyRow(c, 902, 6, 1, 2, 0, at(kYesterday, 9));   // company 2
+    TF_ManutencaoBrincos& w = open();
+
+    // The operator picks the second company from the keyboard; no search.
+    w.DBLookupComboBoxEmpresa->setFocus();
+    QTest::keyClick(w.DBLookupComboBoxEmpresa, Qt::Key_Down);
+    ASSERT_EQ(w.DBLookupComboBoxEmpresa->KeyValue().toInt(), 2);
+
+    openHistory([&](TF_ManutencaoBrincoHistoricoSequencia& h) {
+        EXPECT_EQ(h.txtSeqAbate->text(), QStringLiteral(" 02 - ABATEDOURO BETA"));
+        h.tabSequencia->setCurrentIndex(1);
+        const std::vector<QStringList> moves{
+            {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("BR6"), QStringLiteral("OPERADOR")},
+        };
+        EXPECT_EQ(keyColumns(*h.grdHistorico), moves);
     });
 }
 
