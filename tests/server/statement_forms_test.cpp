@@ -114,6 +114,7 @@ void writeForms(data::Connection& c)
                   bind({{"C", QString::fromLatin1(a.cracha)}, {"S", QString::fromLatin1(a.sexo)}, {"ID", a.id}}));
     c.execSQL(QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_DIA = 501, PROCEDENCIA_DIF = 3, PROCEDENCIA_FINAL = 3, "
                              "ID_CARCACA_PESAGEM = 900 WHERE ID_REGISTRO_ABATE = 1"));
+    c.execSQL(QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET NUMERO_BRINCO = 'SB-UE' WHERE ID_REGISTRO_ABATE = 4"));
     c.execSQL(QStringLiteral("UPDATE ARVEN_PEC.MOTIVO_DESCLASSIFICACAO SET DESCLASSIFICA_DIF = 1 WHERE SIGLA = 'DIF01'"));
     insertRow(c, QStringLiteral("ARVEN_PEC.GENERO"), {{"ID_GENERO", 1}, {"DESCRICAO", QStringLiteral("BOVINO")}});
     insertRow(c, QStringLiteral("ARVEN_PEC.GENERO"), {{"ID_GENERO", 2}, {"DESCRICAO", QStringLiteral("BUBALINO")}});
