@@ -4,6 +4,7 @@
 #include "eartag/lot_detail_window.h"
 #include "lot_list_fixture.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QTest>
 
@@ -170,6 +171,25 @@ TEST_F(LotListTest, LeavingTheDateEditSearchesAgainEvenUnchanged)
     EXPECT_EQ(dialogs.texts(), QStringList{kUnfinishedToday});
     EXPECT_EQ(shownRows().size(), 1u);
     EXPECT_EQ(w.Main_CDS->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asInteger(), 30);
+}
+
+TEST_F(LotListTest, F9SearchesTheTypedDayAndF10ClearsTheDateButKeepsTheCompany)
+{
+    loginSupervisor();
+    dialogs.expect(kUnfinishedToday);
+    TF_ManutencaoBrincos& w = open();
+    QApplication::setActiveWindow(&w);
+
+    w.cxDateEditDataAbate->setDate(kYesterday);  // typed, focus still in the edit
+    w.Localizar->trigger();
+    EXPECT_EQ(shownRows().size(), 3u);
+
+    w.LimparFiltro->trigger();
+    EXPECT_FALSE(w.Main_CDS->active());
+    EXPECT_FALSE(w.cxDateEditDataAbate->Date().isValid());
+    EXPECT_EQ(w.DBLookupComboBoxEmpresa->KeyValue().toInt(), 1);
+    EXPECT_EQ(w.DBLookupComboBoxEmpresa->Text(), QStringLiteral(" 01 - FRIGORÍFICO ALFA"));
+    EXPECT_EQ(dialogs.texts(), QStringList{kUnfinishedToday});
 }
 
 struct ConfirmCase {
