@@ -103,6 +103,12 @@ protected:
         login(user, password);
         dialogs.expectAny();
         open();
+        return showDetail(lotId);
+    }
+
+    // The detail window of `lotId` of the lot list already open.
+    TF_ManutencaoBrincosDetalhe& showDetail(int lotId)
+    {
         EXPECT_TRUE(window->Main_CDS->locate(QStringLiteral("ID_LOTE_ABATE"), lotId));
         detail = std::make_unique<TF_ManutencaoBrincosDetalhe>();
         F_ManutencaoBrincosDetalhe = detail.get();

@@ -266,6 +266,29 @@ TEST_F(LotDetailTest, ParametersOnShowBandPointAndOccurrences)
     EXPECT_EQ(w.cxGrid1DBTableView1->currentIndex().column(), 1);  // the band column has the focus
 }
 
+// The tabs and columns follow the company chosen in the lot list; the row
+// kept for the editing rules and the labels is the session company's, and
+// the purchase-order rules again the lot list's.
+TEST_F(LotDetailTest, LotListCompanyDecidesTheLayoutTheSessionCompanyTheKeptParameters)
+{
+    login(QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), 2);  // company 2: no parameters
+    open();
+    ASSERT_EQ(window->DBLookupComboBoxEmpresa->KeyValue().toInt(), 2);
+    dialogs.expectAny();  // today's unfinished slaughter of company 1
+    window->DBLookupComboBoxEmpresa->setKeyValue(1);
+    window->B_LocalizaClick();
+    TF_ManutencaoBrincosDetalhe& w = showDetail(40);
+
+    EXPECT_TRUE(w.PageControl1->pageVisible(w.tabOcorrencias));
+    EXPECT_TRUE(w.cxGrid1DBTableView1PontoControle->Visible());
+    EXPECT_TRUE(w.grdTipificacaoB->Visible());
+    EXPECT_TRUE(w.Q_Parametros->active());
+    EXPECT_TRUE(w.Q_Parametros->eof());
+    EXPECT_FALSE(w.ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA"));
+    ASSERT_FALSE(w.Q_ParametrosCompraGado->eof());
+    EXPECT_EQ(w.Q_ParametrosCompraGado->fieldByName(QStringLiteral("ACERTO_POR_IDADE_ANIMAL")).asInteger(), 1);
+}
+
 TEST_F(LotDetailTest, MovingToAnotherAnimalReloadsOnlyItsAnomaliesAndOccurrences)
 {
     TF_ManutencaoBrincosDetalhe& w = openDetail(40);
