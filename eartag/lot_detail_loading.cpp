@@ -30,6 +30,13 @@ void reopen(data::ClientDataSet& cds)
     cds.open();
 }
 
+// The control point last applied to the current animal (none: empty).
+QString ultimoPonto(data::ClientDataSet& cds)
+{
+    if (!cds.active() || cds.isEmpty()) return {};
+    return cds.fieldByName(QStringLiteral("ULTIMO_PONTO_ATUALIZADO")).asString();
+}
+
 void postPending(data::ClientDataSet& cds)
 {
     if (cds.state() == data::DataSetState::Edit || cds.state() == data::DataSetState::Insert) cds.post();
@@ -95,6 +102,9 @@ void TF_ManutencaoBrincosDetalhe::FormShow()
     } catch (const std::exception&) {
     }
     vAtualizarHistoricoAnomalia = true;
+    // The first animal's point is not a reload: without it a post of that
+    // animal would write an empty point over the one it has.
+    vUltimoPontoControle = ultimoPonto(*cds_Brincos);
 
     // 5: the first animal's anomalies.
     reloadAnomalies();
@@ -163,9 +173,7 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterScroll(data::ClientDataSet&)
     reloadAnomalies();
     postPending(*cds_OcorrenciaQualidade);
     CarregaOcorrencias();
-    vUltimoPontoControle = cds_Brincos->isEmpty()
-                               ? QString()
-                               : cds_Brincos->fieldByName(QStringLiteral("ULTIMO_PONTO_ATUALIZADO")).asString();
+    vUltimoPontoControle = ultimoPonto(*cds_Brincos);
 }
 
 void TF_ManutencaoBrincosDetalhe::cds_BrincosBeforeClose(data::ClientDataSet&)

@@ -60,6 +60,8 @@ TEST_F(LotDetailTest, ShowsTheLotsAnimalsWithEveryColumnAndTheHeaderOfTheLot)
                                          QStringLiteral("Mercado Interno")}}));
     EXPECT_EQ(w.vVersaoRastreabilidade, 2);
     EXPECT_EQ(w.tipoSequenciaAbate(), QStringLiteral("E"));
+    // The first animal's last control point, though the opening reloads no tab.
+    EXPECT_EQ(w.ultimoPontoControle(), QStringLiteral("CUR"));
     EXPECT_EQ(w.PageControl1->ActivePage(), w.tabAnomalias);
     EXPECT_TRUE(w.vAtualizarHistoricoAnomalia);
     EXPECT_EQ(w.Q_Parametros->fieldByName(QStringLiteral("QUANTIDADE_ETIQUETAS")).asInteger(), 1);
