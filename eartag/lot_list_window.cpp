@@ -357,6 +357,9 @@ void TF_ManutencaoBrincos::Main_CDSAfterOpen()
 
 void TF_ManutencaoBrincos::B_AlteraClick()
 {
+    // The filter panel's clear closes the list but leaves the button as it
+    // was: without a current lot there is nothing to open.
+    if (!Main_CDS->active() || Main_CDS->isEmpty()) return;
     auto* detail = new TF_ManutencaoBrincosDetalhe();
     F_ManutencaoBrincosDetalhe = detail;
     // Released once pending window messages are processed, also on failure.

@@ -173,6 +173,8 @@ TEST_F(LotListTest, LeavingTheDateEditSearchesAgainEvenUnchanged)
     EXPECT_EQ(w.Main_CDS->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asInteger(), 30);
 }
 
+// After F10 the list is closed while the detail button keeps its state:
+// there is no lot to open, so nothing opens and nothing is reported.
 TEST_F(LotListTest, F9SearchesTheTypedDayAndF10ClearsTheDateButKeepsTheCompany)
 {
     loginSupervisor();
@@ -189,6 +191,13 @@ TEST_F(LotListTest, F9SearchesTheTypedDayAndF10ClearsTheDateButKeepsTheCompany)
     EXPECT_FALSE(w.cxDateEditDataAbate->Date().isValid());
     EXPECT_EQ(w.DBLookupComboBoxEmpresa->KeyValue().toInt(), 1);
     EXPECT_EQ(w.DBLookupComboBoxEmpresa->Text(), QStringLiteral(" 01 - FRIGORÍFICO ALFA"));
+    EXPECT_EQ(dialogs.texts(), QStringList{kUnfinishedToday});
+
+    ModalHooks hooks(gtestReporter());
+    hooks.on<TF_ManutencaoBrincosDetalhe>([](TF_ManutencaoBrincosDetalhe&) {});
+    QTest::mouseDClick(w.cds_brincosDBTableView1->viewport(), Qt::LeftButton);
+    w.B_Altera->click();
+    EXPECT_EQ(hooks.runs(), 0);
     EXPECT_EQ(dialogs.texts(), QStringList{kUnfinishedToday});
 }
 
