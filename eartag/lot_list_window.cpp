@@ -11,8 +11,10 @@
 #include "session/database_routines.h"
 #include "session/global_library.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace arven {
 
@@ -36,6 +38,30 @@ double flagOf(data::Query& q, const char* name)
     if (!q.active() || q.eof()) return 0;
     return q.fieldByName(QString::fromLatin1(name)).asFloat();
 }
+
+// Calls `handler` when focus moves from the watched control to another
+// control. Another window taking the focus (a message box, another program)
+// or a popup opening is not leaving the control.
+class LeaveFilter : public QObject {
+public:
+    LeaveFilter(QWidget* watched, std::function<void()> handler) : QObject(watched), handler_(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) ui::invoke(handler_);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
 
 void paintRed(ui::SpeedButton* b)
 {
@@ -205,7 +231,7 @@ TF_ManutencaoBrincos::TF_ManutencaoBrincos(QWidget* owner) : TCF_EntryGrid7(main
     Label2->setGeometry(380, 5, 120, 16);
     cxDateEditDataAbate = new ui::DateEdit(Panel1, QStringLiteral("cxDateEditDataAbate"));
     cxDateEditDataAbate->setGeometry(380, 22, 100, 22);
-    cxDateEditDataAbate->OnExit = [this] { cxDateEditDataAbateExit(); };
+    new LeaveFilter(cxDateEditDataAbate, [this] { cxDateEditDataAbateExit(); });
     clientLayout()->addWidget(Panel1);
 
     // --- the grid ---

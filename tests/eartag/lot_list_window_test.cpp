@@ -166,6 +166,14 @@ TEST_F(LotListTest, LeavingTheDateEditSearchesAgainEvenUnchanged)
     EXPECT_EQ(trace.countContaining(QStringLiteral("POSSUI_REORGANIZACAO")), 1);
     EXPECT_EQ(shownRows().size(), 3u);
 
+    // A message box, another program or a popup taking the focus is not
+    // leaving the edit.
+    for (Qt::FocusReason away : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, away);
+        QCoreApplication::sendEvent(w.cxDateEditDataAbate, &out);
+    }
+    EXPECT_EQ(trace.countContaining(QStringLiteral("PKG_LOTE_ABATE.NOME_PECUARISTA")), 1);
+
     dialogs.expect(kUnfinishedToday);
     searchDay(kToday);
     EXPECT_EQ(dialogs.texts(), QStringList{kUnfinishedToday});
