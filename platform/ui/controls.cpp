@@ -2,6 +2,8 @@
 
 #include "platform/ui/application.h"
 
+#include <QFocusEvent>
+
 namespace arven::ui {
 
 Panel::Panel(QWidget* parent, const QString& name) : QFrame(parent)
@@ -40,10 +42,22 @@ Edit::Edit(QWidget* parent, const QString& name) : QLineEdit(parent)
     });
 }
 
+namespace {
+
+// Focus taken by another window (a message box, another program) or by a
+// popup is not the operator leaving the control: the exit event waits until
+// focus really moves on within the window.
+bool leavesTheControl(const QFocusEvent* event)
+{
+    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
 void Edit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (OnExit)
+    if (OnExit && leavesTheControl(event))
         invoke(OnExit);
 }
 
@@ -74,7 +88,7 @@ void DateEdit::Clear()
 void DateEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (OnExit)
+    if (OnExit && leavesTheControl(event))
         invoke(OnExit);
 }
 

@@ -1,6 +1,7 @@
 // The lookup search dialog driven as the operator uses it: captions, local
 // filtering while typing, server searches and sorting, and hostile texts.
 #include "platform/data/local_filter.h"
+#include "platform/ui/application.h"
 #include "search/C_PesquisaGlobal_av.h"
 #include "tests/search/lookup_fixture.h"
 
@@ -71,6 +72,7 @@ TEST(LookupCaptions, ExtractionFromTheAliases)
         {"SELECT A \"Código Animal\", B \"Código\" FROM T\n", {"Código Animal"}, "SELECT A , B  FROM T\n"},
         {"SELECT A \"X\" FROM T ORDER BY \"X\"\n", {"X"}, "SELECT A  FROM T ORDER BY \n"},
     };
+    ui::ensureApplication();  // the dialog is a window, even unshown
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         TF_PesquisaGlobal_av d;

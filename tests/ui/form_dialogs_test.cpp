@@ -5,6 +5,8 @@
 #include "platform/ui/controls.h"
 #include "tests/ui/ui_test_support.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QTimer>
 
 using namespace arven;
@@ -211,6 +213,30 @@ TEST_F(FormTest, DateEditReadsOnlyCompleteValidDates)
     EXPECT_FALSE(d.Date().isValid());
     d.Clear();
     EXPECT_FALSE(d.Date().isValid());
+}
+
+TEST_F(FormTest, ExitRunsWhenFocusMovesOnNotWhenAnotherWindowOrPopupTakesIt)
+{
+    Form form;
+    Edit e(&form, QStringLiteral("edtCodigo"));
+    DateEdit d(&form, QStringLiteral("cxDateEditDataAbate"));
+    int exits = 0;
+    e.OnExit = [&] { ++exits; };
+    d.OnExit = [&] { ++exits; };
+    struct Case {
+        Qt::FocusReason reason;
+        int exits;
+    };
+    const Case cases[] = {{Qt::TabFocusReason, 1}, {Qt::MouseFocusReason, 1}, {Qt::OtherFocusReason, 1},
+                          {Qt::ActiveWindowFocusReason, 0}, {Qt::PopupFocusReason, 0}};
+    for (const Case& c : cases) {
+        for (QWidget* w : {static_cast<QWidget*>(&e), static_cast<QWidget*>(&d)}) {
+            exits = 0;
+            QFocusEvent out(QEvent::FocusOut, c.reason);
+            QCoreApplication::sendEvent(w, &out);
+            EXPECT_EQ(exits, c.exits) << w->objectName().toStdString() << " reason " << c.reason;
+        }
+    }
 }
 
 }  // namespace
