@@ -9,6 +9,7 @@
 #include "platform/data/value.h"
 #include "platform/data/value_compare.h"
 #include "platform/ui/application.h"
+#include "search/search_predicate.h"
 #include "platform/ui/dialogs.h"
 #include "search/C_PesquisaGlobal_av.h"
 
@@ -21,20 +22,6 @@
 namespace arven {
 
 namespace {
-
-QString textLiteral(const QString& text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
-
-QString identifier(const QString& name)
-{
-    QString out = name;
-    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
-}
 
 [[noreturn]] void listIndexError(int index)
 {
@@ -210,7 +197,7 @@ void TPalvorin::fillFromDatabase()
     const data::FieldType type = query.field(FResult - 1).dataType();
     query.close();
 
-    query.setSQL(s + QStringLiteral("WHERE ") + identifier(column) + QStringLiteral(" = :campo "));
+    query.setSQL(s + QStringLiteral("WHERE ") + quotedIdentifier(column) + QStringLiteral(" = :campo "));
     const QString typed = FRetorno ? FRetorno->text() : QString();
     data::Param& campo = query.paramByName(QStringLiteral("campo"));
     if (data::isTextType(type)) {
@@ -266,7 +253,7 @@ QString TPalvorin::SubstituiParametros(const QString& text) const
                                   at.time().msecsSinceStartOfDay() / 86400000.0;
             value = QString::number(static_cast<qint64>(std::nearbyint(serial)));
         } else if (data::isTextType(t)) {
-            value = textLiteral(p.asString());
+            value = quotedLiteral(p.asString());
         } else {
             continue;
         }
