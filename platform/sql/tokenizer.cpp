@@ -33,6 +33,16 @@ QString quoteIdent(const QString& name)
     return out;
 }
 
+QString quoteIdentList(const QStringList& names)
+{
+    QString out;
+    for (int i = 0; i < names.size(); ++i) {
+        if (i) out += QLatin1String(", ");
+        out += quoteIdent(names[i]);
+    }
+    return out;
+}
+
 QString quoteString(const QString& value)
 {
     QString out;

@@ -4,6 +4,7 @@
 // and operators. Comments (including optimizer hints) are dropped. An
 // unterminated literal, identifier or comment is an EDatabaseError.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace arven::sql {
@@ -34,6 +35,8 @@ std::vector<Token> tokenize(const QString& text);
 
 // Quotes an identifier for SQLite ("" doubled inside).
 QString quoteIdent(const QString& name);
+// Names quoted and separated by ", ": column lists of INSERT, views, USING.
+QString quoteIdentList(const QStringList& names);
 // Quotes a text literal ('' doubled inside).
 QString quoteString(const QString& value);
 

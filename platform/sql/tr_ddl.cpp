@@ -81,10 +81,7 @@ void Emitter::columnDef(ColumnDef& c, QString& out)
         out += QLatin1String(" REFERENCES ") + tableName(r.table);
         if (!r.cols.isEmpty()) {
             out += QLatin1String(" (");
-            for (int i = 0; i < r.cols.size(); ++i) {
-                if (i) out += QLatin1String(", ");
-                out += quoteIdent(r.cols[i]);
-            }
+            out += quoteIdentList(r.cols);
             out += QLatin1Char(')');
         }
         if (!r.onDelete.isEmpty()) out += QLatin1String(" ON DELETE ") + r.onDelete;
@@ -161,10 +158,7 @@ void Emitter::createView(CreateView& s)
     QString out = QStringLiteral("CREATE VIEW ") + quoteIdent(name);
     if (!s.columns.isEmpty()) {
         out += QLatin1String(" (");
-        for (int i = 0; i < s.columns.size(); ++i) {
-            if (i) out += QLatin1String(", ");
-            out += quoteIdent(s.columns[i]);
-        }
+        out += quoteIdentList(s.columns);
         out += QLatin1Char(')');
     }
     out += QLatin1String(" AS ");

@@ -26,10 +26,7 @@ void Emitter::insert(Insert& s)
     QString out = QStringLiteral("INSERT INTO ") + tableName(s.table);
     if (!s.columns.isEmpty()) {
         out += QLatin1String(" (");
-        for (int i = 0; i < s.columns.size(); ++i) {
-            if (i) out += QLatin1String(", ");
-            out += quoteIdent(s.columns[i]);
-        }
+        out += quoteIdentList(s.columns);
         out += QLatin1Char(')');
     }
     if (s.select) {
@@ -68,10 +65,7 @@ void Emitter::update(Update& s)
             out += quoteIdent(a.columns[0]) + QLatin1String(" = ");
         } else {
             out += QLatin1Char('(');
-            for (int c = 0; c < a.columns.size(); ++c) {
-                if (c) out += QLatin1String(", ");
-                out += quoteIdent(a.columns[c]);
-            }
+            out += quoteIdentList(a.columns);
             out += QLatin1String(") = ");
         }
         expr(*a.value, out);

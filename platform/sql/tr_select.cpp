@@ -80,10 +80,7 @@ void Emitter::select(Select& s, QString& out)
             out += quoteIdent(w.name.parts[0]);
             if (!w.columns.isEmpty()) {
                 out += QLatin1String(" (");
-                for (int c = 0; c < w.columns.size(); ++c) {
-                    if (c) out += QLatin1String(", ");
-                    out += quoteIdent(w.columns[c]);
-                }
+                out += quoteIdentList(w.columns);
                 out += QLatin1Char(')');
             }
             out += QLatin1String(" AS (");
@@ -162,10 +159,7 @@ void Emitter::fromItem(TableRef& r, QString& out, Scope& scope, QSet<QString>& u
             expr(*r.on, out);
         } else if (!r.usingCols.isEmpty()) {
             out += QLatin1String(" USING (");
-            for (int i = 0; i < r.usingCols.size(); ++i) {
-                if (i) out += QLatin1String(", ");
-                out += quoteIdent(r.usingCols[i]);
-            }
+            out += quoteIdentList(r.usingCols);
             out += QLatin1Char(')');
         }
         return;

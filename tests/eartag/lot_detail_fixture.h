@@ -72,19 +72,7 @@ inline void fillDetailPlant(data::Connection& c)
 
 class LotDetailTest : public LotListTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ui::testing::WindowTest::SetUpTestSuite();
-        dir_ = new QTemporaryDir;
-        path_ = dir_->filePath(QStringLiteral("plant.db"));
-        server::DatabaseSetup setup;
-        setup.rolePassword = kRolePassword;
-        setup.hashCost = server::HashCost::Minimal;
-        setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1, 2}},
-                        {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}},
-                        {QStringLiteral("ESTAGIARIO"), QStringLiteral("est-pass-1"), {1}}};
-        server::createDatabase(path_, setup, fillDetailPlant);
-    }
+    static void SetUpTestSuite() { createPlant(fillDetailPlant); }
 
     void TearDown() override
     {

@@ -112,7 +112,11 @@ inline void fillPlant(data::Connection& c)
 
 class LotListTest : public ui::testing::WindowTest {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { createPlant(fillPlant); }
+
+    // The suite's database file, made once per test group with the three
+    // logins and the rows `fill` writes; each test copies it.
+    static void createPlant(void (*fill)(data::Connection&))
     {
         ui::testing::WindowTest::SetUpTestSuite();
         dir_ = new QTemporaryDir;
@@ -123,7 +127,7 @@ protected:
         setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1, 2}},
                         {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}},
                         {QStringLiteral("ESTAGIARIO"), QStringLiteral("est-pass-1"), {1}}};
-        server::createDatabase(path_, setup, fillPlant);
+        server::createDatabase(path_, setup, fill);
     }
     static void TearDownTestSuite()
     {
