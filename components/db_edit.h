@@ -1,5 +1,5 @@
 #pragma once
-// The data-aware edit: shows a field of its data source's current record
+// TDBEdit (the old platform's data-aware edit): shows a field of its data source's current record
 // and writes what the operator types back into it.
 #include "platform/ui/controls.h"
 

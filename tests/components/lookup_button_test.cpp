@@ -1,10 +1,10 @@
 // The lookup button with its return edit and description label, driven as
 // the operator uses them.
-#include "components/av_pesquisa.h"
+#include "components/lookup_button.h"
 #include "components/db_edit.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_source.h"
-#include "search/C_PesquisaGlobal_av.h"
+#include "search/lookup_search_dialog.h"
 #include "tests/search/lookup_fixture.h"
 
 #include <QKeyEvent>
@@ -44,7 +44,7 @@ protected:
         button = new TavPesquisa(window.get(), QStringLiteral("avPesquisa2"));
         edit->move(0, 0);
         other->move(0, 40);
-        TPalvorin& o = button->PalvorinOptions();
+        LookupButtonOptions& o = button->PalvorinOptions();
         o.setConnection(conn.get());
         o.setSQL(kReasonSql);
         o.setResult(1);
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(LookupButtonTest, DefaultsOfTheOptions)
 {
-    TPalvorin o;
+    LookupButtonOptions o;
     EXPECT_FALSE(o.Active());
     EXPECT_EQ(o.PacketRecords(), -1);
     EXPECT_EQ(o.MsgNotFound(), QStringLiteral("...Não Encontrado"));
@@ -194,7 +194,7 @@ TEST_F(LookupButtonTest, DataAwareEditReceivesTheValueAsItIs)
 
 TEST(LookupParameters, SubstitutionByType)
 {
-    TPalvorin o;
+    LookupButtonOptions o;
     o.setSQL({QStringLiteral("SELECT * FROM T WHERE COD = :COD AND NOME = :nome AND D = :DIA AND X = :Q"),
               QStringLiteral("AND H = :H AND COD2 = :COD")});
     ASSERT_EQ(o.Params().count(), 5);  // COD once: a name already taken
@@ -235,7 +235,7 @@ TEST(LookupParameters, WholeNumbersExactlyAndATimeAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TPalvorin o;
+        LookupButtonOptions o;
         o.setSQL({QStringLiteral("X = :P")});
         o.Params()[0].setDataType(c.type);
         o.Params()[0].setValue(c.value);

@@ -1,4 +1,4 @@
-#include "search/C_PesquisaGlobal_av.h"
+#include "search/lookup_search_dialog.h"
 
 #include "platform/data/errors.h"
 #include "platform/data/value.h"

@@ -1,5 +1,5 @@
 #pragma once
-// TDBLookupComboBox: a drop-down over a list data source. It keeps a key
+// TDBLookupComboBox (the old platform's data-aware lookup combo): a drop-down over a list data source. It keeps a key
 // value (the ListSource's KeyField of the chosen row, null when none) and
 // shows the row's ListField. Setting the key, or the list (re)opening, moves
 // the list's cursor to the matching row, so readers of the list's current

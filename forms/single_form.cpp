@@ -1,6 +1,6 @@
-#include "forms/C_Single_Form.h"
+#include "forms/single_form.h"
 
-#include "components/avFiltro.h"
+#include "components/filter_panel.h"
 
 #include <QContextMenuEvent>
 

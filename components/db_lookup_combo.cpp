@@ -1,4 +1,4 @@
-#include "eartag/db_lookup_combo.h"
+#include "components/db_lookup_combo.h"
 
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_source.h"

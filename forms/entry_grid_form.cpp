@@ -1,6 +1,6 @@
-#include "forms/C_EntryGrid7.h"
+#include "forms/entry_grid_form.h"
 
-#include "forms/C_Single_Form.h"
+#include "forms/single_form.h"
 #include "platform/ui/application.h"
 
 namespace arven {

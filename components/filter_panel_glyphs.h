@@ -1,5 +1,5 @@
 #pragma once
-// The glyph holder of the filter panel: a window never shown whose two
+// TFrmAvImagem, the glyph holder of the filter panel (unit avFiltro): a window never shown whose two
 // speed buttons carry the search and clear glyphs that each new panel copies.
 #include "platform/ui/form.h"
 #include "platform/ui/speed_button.h"

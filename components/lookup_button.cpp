@@ -1,4 +1,4 @@
-#include "components/av_pesquisa.h"
+#include "components/lookup_button.h"
 
 #include "components/db_edit.h"
 #include "platform/data/client_dataset.h"
@@ -11,7 +11,7 @@
 #include "platform/ui/application.h"
 #include "search/search_predicate.h"
 #include "platform/ui/dialogs.h"
-#include "search/C_PesquisaGlobal_av.h"
+#include "search/lookup_search_dialog.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -36,13 +36,13 @@ bool endsName(QChar c)
 
 }  // namespace
 
-// ---------------------------------------------------------------- TPalvorin
+// ---------------------------------------------------------------- LookupButtonOptions
 
-TPalvorin::TPalvorin(TavPesquisa* owner) : QObject(owner), FAOwner(owner) {}
+LookupButtonOptions::LookupButtonOptions(TavPesquisa* owner) : QObject(owner), FAOwner(owner) {}
 
-TPalvorin::~TPalvorin() = default;
+LookupButtonOptions::~LookupButtonOptions() = default;
 
-void TPalvorin::Assign(const TPalvorin& source)
+void LookupButtonOptions::Assign(const LookupButtonOptions& source)
 {
     setSQL(source.FSql);
     FConexao = source.FConexao;
@@ -52,7 +52,7 @@ void TPalvorin::Assign(const TPalvorin& source)
     FOperador = source.FOperador;
 }
 
-QString TPalvorin::SQLText() const
+QString LookupButtonOptions::SQLText() const
 {
     QString text;
     for (const QString& line : FSql)
@@ -60,7 +60,7 @@ QString TPalvorin::SQLText() const
     return text;
 }
 
-void TPalvorin::setSQL(const QStringList& lines)
+void LookupButtonOptions::setSQL(const QStringList& lines)
 {
     FSql = lines;
     FParametro.clear();
@@ -68,7 +68,7 @@ void TPalvorin::setSQL(const QStringList& lines)
     setActive(false);
 }
 
-void TPalvorin::setActive(bool active)
+void LookupButtonOptions::setActive(bool active)
 {
     FActive = active;
     if (!active)
@@ -80,7 +80,7 @@ void TPalvorin::setActive(bool active)
     ui::MessageDlg(QStringLiteral("SQL Executado com Sucesso !"), ui::DialogType::Information, ui::mbOK);
 }
 
-void TPalvorin::setReturn(ui::Edit* edit)
+void LookupButtonOptions::setReturn(ui::Edit* edit)
 {
     if (FRetorno == edit)
         return;
@@ -99,7 +99,7 @@ void TPalvorin::setReturn(ui::Edit* edit)
     edit->installEventFilter(this);
 }
 
-bool TPalvorin::eventFilter(QObject* watched, QEvent* event)
+bool LookupButtonOptions::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != FRetornoWatched.data())
         return false;
@@ -116,11 +116,11 @@ bool TPalvorin::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TPalvorin::RetornoExit()
+void LookupButtonOptions::RetornoExit()
 {
     const Qt::FocusReason reason = lastFocusOut_;
     lastFocusOut_ = Qt::OtherFocusReason;
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    if (!ui::leavesTheControl(reason))
         return;
     if (!FRetorno || FRetorno->text().isEmpty())
         return;
@@ -129,7 +129,7 @@ void TPalvorin::RetornoExit()
         FOnExit();
 }
 
-bool TPalvorin::RetornoKeyDown(QKeyEvent* event)
+bool LookupButtonOptions::RetornoKeyDown(QKeyEvent* event)
 {
     // The edit's own key handling first (its keyPressEvent, where a
     // descendant's handler lives).
@@ -142,13 +142,13 @@ bool TPalvorin::RetornoKeyDown(QKeyEvent* event)
     return false;
 }
 
-void TPalvorin::setDescriptionText(const QString& text)
+void LookupButtonOptions::setDescriptionText(const QString& text)
 {
     if (FDescricao)
         FDescricao->setText(text);
 }
 
-void TPalvorin::BuscaDescricao()
+void LookupButtonOptions::BuscaDescricao()
 {
     if (!PesquisaBanco)
         fillFromRows();
@@ -156,7 +156,7 @@ void TPalvorin::BuscaDescricao()
         fillFromDatabase();
 }
 
-void TPalvorin::fillFromRows()
+void LookupButtonOptions::fillFromRows()
 {
     data::ClientDataSet* rows = FClientDataSet;
     auto reset = qScopeGuard([&] {
@@ -183,7 +183,7 @@ void TPalvorin::fillFromRows()
     }
 }
 
-void TPalvorin::fillFromDatabase()
+void LookupButtonOptions::fillFromDatabase()
 {
     if (FAOwner)
         FAOwner->Param();
@@ -230,7 +230,7 @@ void TPalvorin::fillFromDatabase()
     }
 }
 
-QString TPalvorin::SubstituiParametros(const QString& text) const
+QString LookupButtonOptions::SubstituiParametros(const QString& text) const
 {
     QString out = text;
     for (const data::Param& p : FParametro) {
@@ -265,7 +265,7 @@ QString TPalvorin::SubstituiParametros(const QString& text) const
     return out;
 }
 
-void TPalvorin::ExtraiParametros(const QString& text)
+void LookupButtonOptions::ExtraiParametros(const QString& text)
 {
     FParametro.clear();
     const qsizetype last = text.size() - 1;  // the closing line break is never part of a name
@@ -288,7 +288,7 @@ void TPalvorin::ExtraiParametros(const QString& text)
 // ---------------------------------------------------------------- TavPesquisa
 
 TavPesquisa::TavPesquisa(QWidget* parent, const QString& name)
-    : ui::SpeedButton(parent, name), FPalvorin(new TPalvorin(this))
+    : ui::SpeedButton(parent, name), FPalvorin(new LookupButtonOptions(this))
 {
     setAutoRaise(true);
     // The operator's click runs the lookup first, then OnClick (Click does both).
@@ -316,7 +316,7 @@ void TavPesquisa::ValidaParam()
 
 void TavPesquisa::Click()
 {
-    TPalvorin& o = *FPalvorin;
+    LookupButtonOptions& o = *FPalvorin;
     Param();
     {
         TF_PesquisaGlobal_av dialog(window());

@@ -1,8 +1,8 @@
 #pragma once
-// TCF_Single_Form7: windows that show one record or one task. A close
+// TCF_Single_Form7 (unit C_Single_Form): windows that show one record or one task. A close
 // button, and a popup menu whose "Localizar" (F9) and "Limpar Filtro" (F10)
 // work the window's filter panel when it has one.
-#include "forms/C_Global_Form7.h"
+#include "forms/global_form.h"
 #include "platform/ui/menu.h"
 
 namespace arven {

@@ -1,6 +1,6 @@
-#include "components/avFiltro.h"
+#include "components/filter_panel.h"
 
-#include "components/avImagem.h"
+#include "components/filter_panel_glyphs.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/errors.h"
 
@@ -10,7 +10,7 @@
 
 namespace arven {
 
-void Tpalvorin::Assign(const Tpalvorin& source)
+void FilterPanelOptions::Assign(const FilterPanelOptions& source)
 {
     setHintButton(source.hintButton_);
     mainTable_ = source.mainTable_;
@@ -19,7 +19,7 @@ void Tpalvorin::Assign(const Tpalvorin& source)
     showMessage_ = source.showMessage_;
 }
 
-void Tpalvorin::setHintButton(const QString& hint)
+void FilterPanelOptions::setHintButton(const QString& hint)
 {
     if (hint == hintButton_)
         return;
@@ -54,7 +54,7 @@ TavFiltro::TavFiltro(QWidget* parent, const QString& name, bool designing)
     layoutStrip();
 }
 
-void TavFiltro::setPalvorinOptions(const Tpalvorin& options)
+void TavFiltro::setPalvorinOptions(const FilterPanelOptions& options)
 {
     FPalvorin.Assign(options);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// TCF_DetailGrid7: detail-entry windows. "Novo" repeats what the window
+// TCF_DetailGrid7 (unit C_DetailGrid7): detail-entry windows. "Novo" repeats what the window
 // does when shown, "Grava" is the descendant's, "Sair" closes.
-#include "forms/C_Global_Form7.h"
+#include "forms/global_form.h"
 #include "platform/ui/menu.h"
 
 namespace arven {

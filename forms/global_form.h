@@ -1,5 +1,5 @@
 #pragma once
-// TCF_Global_Form7: the root of the module's windows. A white toolbar strip
+// TCF_Global_Form7 (unit C_Global_Form7): the root of the module's windows. A white toolbar strip
 // at the top with flat, bold, navy speed buttons (glyph above caption), key
 // preview with the Enter key moving on like Tab, and the routines that mark
 // a list's key field and its never-written columns.

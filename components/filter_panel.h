@@ -1,5 +1,5 @@
 #pragma once
-// The filter panel: holds the filter controls of a browse window's main
+// TavFiltro (unit avFiltro), the filter panel: holds the filter controls of a browse window's main
 // list and, at its right edge, a search button (asks the window for the
 // parameters, reopens the list) and a clear button (closes the list and
 // empties the panel's own edits).
@@ -16,15 +16,15 @@ namespace arven {
 
 class TavFiltro;
 
-// The panel's options.
-class Tpalvorin {
+// The panel's options (old class Tpalvorin, published as PalvorinOptions).
+class FilterPanelOptions {
 public:
-    explicit Tpalvorin(TavFiltro* owner = nullptr) : FAOwner(owner) {}
-    Tpalvorin(const Tpalvorin&) = delete;
-    Tpalvorin& operator=(const Tpalvorin&) = delete;
+    explicit FilterPanelOptions(TavFiltro* owner = nullptr) : FAOwner(owner) {}
+    FilterPanelOptions(const FilterPanelOptions&) = delete;
+    FilterPanelOptions& operator=(const FilterPanelOptions&) = delete;
 
     // Copies the option values (not the owner).
-    void Assign(const Tpalvorin& source);
+    void Assign(const FilterPanelOptions& source);
     TavFiltro* GetOwner() const { return FAOwner; }
 
     const QString& HintButton() const { return hintButton_; }
@@ -55,8 +55,8 @@ public:
     // `designing`: the panel as the window designer shows it, without buttons.
     TavFiltro(QWidget* parent, const QString& name = {}, bool designing = false);
 
-    Tpalvorin& PalvorinOptions() { return FPalvorin; }
-    void setPalvorinOptions(const Tpalvorin& options);
+    FilterPanelOptions& PalvorinOptions() { return FPalvorin; }
+    void setPalvorinOptions(const FilterPanelOptions& options);
 
     // Before the main list is reopened: the window copies its filter values
     // into the query's parameters.
@@ -79,11 +79,11 @@ protected:
     ui::SpeedButton* BtnClear = nullptr;
 
 private:
-    friend class Tpalvorin;
+    friend class FilterPanelOptions;
     void hintChanged();
     void layoutStrip();
 
-    Tpalvorin FPalvorin;
+    FilterPanelOptions FPalvorin;
     bool designing_;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The lookup button: lets the operator pick a code from the rows of a
+// TavPesquisa (unit avPesquisa), the lookup button: lets the operator pick a code from the rows of a
 // lookup statement in the lookup search dialog, writes the code into a
 // return edit and the row's description into a label. It also hooks the
 // return edit: leaving it with a typed code looks the description up, and
@@ -26,19 +26,20 @@ class TavPesquisa;
 // The operator the dialog starts with; the dialog's list has the same order.
 enum class TOperador { Iniciado, Finalizado, Contendo, Igual, Menor, MenorIgual, Maior, MaiorIgual, Diferente };
 
-// The lookup button's options. (The filter panel's options, Tpalvorin, hold
-// different settings and stay their own class.)
-class TPalvorin : public QObject {
+// The lookup button's options (old class TPalvorin, published as PalvorinOptions).
+// The filter panel's options (FilterPanelOptions) hold different settings and
+// stay their own class.
+class LookupButtonOptions : public QObject {
     Q_OBJECT
 
 public:
-    explicit TPalvorin(TavPesquisa* owner = nullptr);
-    ~TPalvorin() override;
+    explicit LookupButtonOptions(TavPesquisa* owner = nullptr);
+    ~LookupButtonOptions() override;
 
     TavPesquisa* GetOwner() const { return FAOwner; }
     // Copies SQL (parameters rebuilt), Connection, Default, PacketRecords,
     // Description and Operator; nothing else.
-    void Assign(const TPalvorin& source);
+    void Assign(const LookupButtonOptions& source);
 
     bool Active() const { return FActive; }
     // Setting it true runs the statement once as a test.
@@ -129,8 +130,8 @@ public:
     explicit TavPesquisa(QWidget* parent, const QString& name = {});
     ~TavPesquisa() override;
 
-    TPalvorin& PalvorinOptions() { return *FPalvorin; }
-    void setPalvorinOptions(const TPalvorin& options) { FPalvorin->Assign(options); }
+    LookupButtonOptions& PalvorinOptions() { return *FPalvorin; }
+    void setPalvorinOptions(const LookupButtonOptions& options) { FPalvorin->Assign(options); }
 
     // The host sets the statement's parameters here.
     std::function<void(QObject* sender)> OnParam;
@@ -141,7 +142,7 @@ public:
     void ValidaParam();
 
 private:
-    TPalvorin* FPalvorin;
+    LookupButtonOptions* FPalvorin;
 };
 
 }  // namespace arven

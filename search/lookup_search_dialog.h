@@ -1,5 +1,5 @@
 #pragma once
-// The lookup search dialog: the rows of a lookup statement in a grid, a word
+// TF_PesquisaGlobal_av (unit C_PesquisaGlobal_av), the lookup search dialog: the rows of a lookup statement in a grid, a word
 // search on one column with a comparison operator, and the value of one
 // column of the chosen row as the result. With a packet size of -1 every row
 // is fetched and the search filters them locally as the operator types;

@@ -1,4 +1,4 @@
-#include "forms/C_Global_Form7.h"
+#include "forms/global_form.h"
 
 #include "platform/data/provider_flags.h"
 #include "platform/ui/grid_view.h"

@@ -1,4 +1,4 @@
-#include "forms/C_DetailGrid7.h"
+#include "forms/detail_grid_form.h"
 
 namespace arven {
 

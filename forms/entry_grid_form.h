@@ -1,10 +1,10 @@
 #pragma once
-// TCF_EntryGrid7: browse windows with a grid over a cached list. The list
+// TCF_EntryGrid7 (unit C_EntryGrid7): browse windows with a grid over a cached list. The list
 // chain Main_QRY -> Main_DSP -> Main_CDS -> Main_DTS, the new / change /
 // delete / find / print / close buttons with their menu, and the button
 // states that follow the server's session restrictions and whether the list
 // has a current row.
-#include "forms/C_Global_Form7.h"
+#include "forms/global_form.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_source.h"
 #include "platform/data/provider.h"
