@@ -391,7 +391,10 @@ void compare(const CaseResult& got, const Expectation& e, const QString& what, c
 
 }  // namespace
 
-void PrintTo(const Case& c, std::ostream* os) { *os << (c.file + QLatin1Char(':') + QString::number(c.line) + QLatin1Char(' ') + c.name).toStdString(); }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << (c.line ? QStringLiteral("%1:%2 %3").arg(c.file).arg(c.line).arg(c.name) : c.file + QLatin1Char(' ') + c.name).toStdString();
+}
 
 QStringList splitStatements(const QStringList& lines)
 {
