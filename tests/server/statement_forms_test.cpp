@@ -2,6 +2,7 @@
 // suite database: each must run, and give the stated rows or error. Format:
 // tests/sql/cases/README.md; the database: forms/README.md.
 #include "plant_fixture.h"
+#include "platform/data/field_type.h"
 #include "platform/data/value.h"
 #include "platform/server/insert_row.h"
 #include "support/case_runner.h"
@@ -90,7 +91,10 @@ public:
         sent_ = lease->translatedText();
         lease->execute(p);
         cases::CaseResult r;
-        for (const data::ColumnInfo& col : lease->columns()) r.columns << col.name;
+        for (const data::ColumnInfo& col : lease->columns()) {
+            r.columns << col.name;
+            r.types << data::fieldTypeName(col.type.type);
+        }
         std::vector<QVariant> row;
         while (lease->fetch(row)) r.rows.push_back(row);
         return r;

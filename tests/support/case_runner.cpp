@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <map>
-#include <mutex>
 #include <set>
 
 namespace arven::cases {
@@ -108,7 +107,7 @@ QString testNameOf(const QString& name)
 
 class FileParser {
 public:
-    FileParser(QString fileName) : file_(std::move(fileName)) {}
+    explicit FileParser(QString fileName) : file_(std::move(fileName)) {}
 
     std::vector<Case> parse(const QStringList& lines)
     {
@@ -414,11 +413,7 @@ QStringList splitStatements(const QStringList& lines)
 
 std::vector<Case> loadCaseFile(const QString& folder, const QString& stem)
 {
-    static std::mutex m;
-    {
-        std::lock_guard lock(m);
-        loadedFiles()[folder].insert(stem);
-    }
+    loadedFiles()[folder].insert(stem);
     const QString name = stem + QStringLiteral(".test");
     QFile file(folder + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -53,7 +53,7 @@ void PrintTo(const Case& c, std::ostream* os);
 // The rows a statement gave, as the database reports them.
 struct CaseResult {
     QStringList columns;
-    QStringList types;  // empty when the database cannot tell
+    QStringList types;  // field type names; empty when the database cannot tell
     std::vector<std::vector<QVariant>> rows;
 };
 
