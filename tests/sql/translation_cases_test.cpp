@@ -77,6 +77,8 @@ public:
         for (const QString& s : setup) conn_->execSQL(s);
     }
 
+    void setUp(const QString& sql) override { conn_->execSQL(sql); }
+
     void execute(const QString& sql, const std::vector<cases::CaseParam>& params) override
     {
         data::Query q(conn_.get());

@@ -460,7 +460,7 @@ void runCase(const Case& c, CaseDatabase& db)
     }
     for (const QString& s : c.setup) {
         try {
-            db.execute(s, {});
+            db.setUp(s);
         } catch (const std::exception& e) {
             FAIL() << "setup failed: " << e.what() << "\n" << s.toStdString();
         }

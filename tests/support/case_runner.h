@@ -61,7 +61,9 @@ struct CaseResult {
 class CaseDatabase {
 public:
     virtual ~CaseDatabase() = default;
-    // Runs a statement (setup, or one before the checked one). Throws on error.
+    // Runs a statement of the case's setup:. Throws on error.
+    virtual void setUp(const QString& sql) { execute(sql, {}); }
+    // Runs a statement before the checked one. Throws on error.
     virtual void execute(const QString& sql, const std::vector<CaseParam>& params) = 0;
     // Runs the checked statement or a check query; `wantRows` says the case
     // expects rows (a query is opened) rather than a command. Throws on error.
