@@ -5,7 +5,7 @@
 #include "platform/data/field_type.h"
 #include "platform/data/value.h"
 #include "platform/server/insert_row.h"
-#include "support/case_runner.h"
+#include "tests/support/case_runner.h"
 
 namespace arven::server::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/data/query.h"
 #include "platform/data/value.h"
 #include "platform/sql/sqlite_driver.h"
-#include "support/case_runner.h"
+#include "tests/support/case_runner.h"
 
 #include <gtest/gtest.h>
 

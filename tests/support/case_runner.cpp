@@ -1,6 +1,6 @@
 // Case files: the parser, the folder check and the comparison of a case's
 // rows or error with what the database gave.
-#include "support/case_runner.h"
+#include "tests/support/case_runner.h"
 
 #include "platform/data/value.h"
 
