@@ -81,9 +81,9 @@ private:
     static bool attributeWord(const Token& t, Attribute& a);
     SqlTemplate buildSql(int from, int to, int skipFrom, int skipTo);
 
-    // ---- expressions ----------------------------------------------------
+    // ---- expressions (plsql_parse_expr.cpp) ------------------------------
     ExprPtr parseExpressionUntil(std::initializer_list<const char*> stops, bool condition, const char* stopWord = nullptr);
-
+    // The current token, or End past the expression being read.
     const Token& ep() const { return static_cast<int>(pos_) < exprEnd_ ? toks_[pos_] : toks_[toks_.size() - 1]; }
     ExprPtr node(Expr::Kind k, int position);
     ExprPtr binary(const QString& op, ExprPtr l, ExprPtr r);
@@ -95,6 +95,7 @@ private:
     ExprPtr parseMultiplicative();
     ExprPtr parseUnary();
     ExprPtr parsePrimary();
+
     QString src_;
     std::vector<Token> toks_;
     size_t pos_ = 0;
