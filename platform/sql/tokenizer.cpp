@@ -17,29 +17,22 @@ bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 enum class Problem { UnterminatedComment, UnterminatedString, UnterminatedIdent, BadQuoteDelimiter, EmptyIdent, BadChar };
 
+// How each problem is worded in SQL errors and in block errors, by Problem.
+const char* const kWording[][2] = {
+    {"comment not terminated", "unterminated comment"},
+    {"quoted string not properly terminated", "unterminated text literal"},
+    {"quoted identifier not properly terminated", "unterminated quoted name"},
+    {"invalid q-quote delimiter", "invalid q-quote delimiter"},
+    {"zero-length identifier", "zero-length quoted name"},
+    {"invalid character", "invalid character"},
+};
+
 [[noreturn]] void fail(Dialect dialect, const QString& source, Problem problem, int pos)
 {
-    if (dialect == Dialect::Plsql) {
-        QString what;
-        switch (problem) {
-        case Problem::UnterminatedComment: what = QStringLiteral("unterminated comment"); break;
-        case Problem::UnterminatedString: what = QStringLiteral("unterminated text literal"); break;
-        case Problem::UnterminatedIdent: what = QStringLiteral("unterminated quoted name"); break;
-        case Problem::BadQuoteDelimiter: what = QStringLiteral("invalid q-quote delimiter"); break;
-        case Problem::EmptyIdent: what = QStringLiteral("zero-length quoted name"); break;
-        case Problem::BadChar: what = QStringLiteral("invalid character '%1'").arg(source[pos]); break;
-        }
+    QString what = QString::fromLatin1(kWording[static_cast<int>(problem)][dialect == Dialect::Plsql ? 1 : 0]);
+    if (problem == Problem::BadChar) what += QStringLiteral(" '%1'").arg(source[pos]);
+    if (dialect == Dialect::Plsql)
         throw EDatabaseError(QStringLiteral("PL/SQL: %1 at %2").arg(what, describePosition(source, pos)));
-    }
-    QString what;
-    switch (problem) {
-    case Problem::UnterminatedComment: what = QStringLiteral("comment not terminated"); break;
-    case Problem::UnterminatedString: what = QStringLiteral("quoted string not properly terminated"); break;
-    case Problem::UnterminatedIdent: what = QStringLiteral("quoted identifier not properly terminated"); break;
-    case Problem::BadQuoteDelimiter: what = QStringLiteral("invalid q-quote delimiter"); break;
-    case Problem::EmptyIdent: what = QStringLiteral("zero-length identifier"); break;
-    case Problem::BadChar: what = QStringLiteral("invalid character '%1'").arg(source[pos]); break;
-    }
     throw EDatabaseError(QStringLiteral("ORA-01756: %1 (at position %2)").arg(what).arg(pos + 1));
 }
 
