@@ -1,24 +1,10 @@
 #include "forms/entry_grid_form.h"
 
+#include "forms/reconcile_error_dialog.h"
 #include "forms/single_form.h"
 #include "platform/ui/application.h"
 
 namespace arven {
-
-namespace {
-ReconcileErrorHandler& reconcileHandler()
-{
-    static ReconcileErrorHandler h;
-    return h;
-}
-}  // namespace
-
-ReconcileErrorHandler setReconcileErrorHandler(ReconcileErrorHandler handler)
-{
-    auto previous = std::move(reconcileHandler());
-    reconcileHandler() = std::move(handler);
-    return previous;
-}
 
 TCF_EntryGrid7::TCF_EntryGrid7(data::Connection* connection, QWidget* owner)
     : TCF_Global_Form7(owner), connection_(connection)
@@ -165,10 +151,7 @@ void TCF_EntryGrid7::Main_CDSAfterDelete()
 void TCF_EntryGrid7::Main_CDSReconcileError(data::ClientDataSet& DataSet, data::ReconcileError& E,
                                             data::UpdateKind UpdateKind, data::ReconcileAction& Action)
 {
-    if (reconcileHandler())
-        Action = reconcileHandler()(DataSet, UpdateKind, E);
-    else
-        Action = data::ReconcileAction::Abort;
+    Action = TrataErroReconciliacao(DataSet, UpdateKind, E);
 }
 
 void TCF_EntryGrid7::B_SairClick()

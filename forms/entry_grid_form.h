@@ -17,13 +17,6 @@
 
 namespace arven {
 
-// How a refused change of a browse list is resolved; the update-error
-// dialog installs itself here. Without one, the change stays pending and
-// the remaining ones are not tried (Abort).
-using ReconcileErrorHandler =
-    std::function<data::ReconcileAction(data::ClientDataSet&, data::UpdateKind, data::ReconcileError&)>;
-ReconcileErrorHandler setReconcileErrorHandler(ReconcileErrorHandler handler);
-
 class TCF_EntryGrid7 : public TCF_Global_Form7 {
     Q_OBJECT
 
@@ -81,6 +74,7 @@ protected:
     virtual void Main_CDSAfterOpen();
     virtual void Main_CDSAfterPost();
     virtual void Main_CDSAfterDelete();
+    // A refused change: the update-error dialog asks the operator.
     virtual void Main_CDSReconcileError(data::ClientDataSet& DataSet, data::ReconcileError& E,
                                         data::UpdateKind UpdateKind, data::ReconcileAction& Action);
 
