@@ -9,6 +9,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/speed_button.h"
 
+#include <QPointer>
+
 namespace arven {
 
 namespace {

@@ -7,6 +7,7 @@
 // inserts and edits, asks before closing it with unsaved changes, and
 // deletes rows inside a transaction that a refusal rolls back.
 #include "platform/ui/form.h"
+#include "platform/ui/speed_button.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,10 +18,6 @@ namespace arven::data {
 class ClientDataSet;
 class Connection;
 }  // namespace arven::data
-
-namespace arven::ui {
-class SpeedButton;
-}
 
 namespace arven {
 
@@ -75,7 +72,7 @@ public:
 private:
     enum Slot { Insert_, Edit_, Delete_, Post_, PostInsert_, SlotCount };
     struct Attached {
-        ui::SpeedButton* button = nullptr;
+        QPointer<ui::SpeedButton> button;  // buttons may go before the control
         std::function<void()> previous;
     };
     void attach(Slot slot, ui::SpeedButton* button);

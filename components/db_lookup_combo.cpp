@@ -17,6 +17,7 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent, const QString& name) : QCo
         keyValue_ = keys_.at(index);
         ui::invoke([this] {
             locateKey();
+            binding_.write(keyValue_);
             if (OnChange) OnChange();
         });
     });

@@ -1,9 +1,12 @@
 #pragma once
-// TDBLookupComboBox (the old platform's data-aware lookup combo): a drop-down over a list data source. It keeps a key
-// value (the ListSource's KeyField of the chosen row, null when none) and
+// TDBLookupComboBox (the old platform's data-aware lookup combo): a
+// drop-down over a list data source. It keeps a key value (the
+// ListSource's KeyField of the chosen row, null when none) and
 // shows the row's ListField. Setting the key, or the list (re)opening, moves
 // the list's cursor to the matching row, so readers of the list's current
 // row see the chosen entry.
+#include "components/field_binding.h"
+
 #include <QComboBox>
 #include <QVariant>
 #include <functional>
@@ -31,6 +34,13 @@ public:
     // The shown text of the chosen row (empty when none).
     QString Text() const { return currentText(); }
 
+    // Optionally bound to a field of a record (DataSource, DataField): the
+    // key follows the field, and the operator's choice writes it.
+    data::DataSource* DataSource() const { return binding_.dataSource(); }
+    void setDataSource(data::DataSource* source) { binding_.setDataSource(source); }
+    const QString& DataField() const { return binding_.dataField(); }
+    void setDataField(const QString& field) { binding_.setDataField(field); }
+
     // After the operator picked another row.
     std::function<void()> OnChange;
 
@@ -44,6 +54,9 @@ private:
     QVariant keyValue_;
     QVariantList keys_;
     bool filling_ = false;
+    FieldBinding binding_{[this] {
+        if (binding_.field()) setKeyValue(binding_.value());
+    }};
 };
 
 }  // namespace arven

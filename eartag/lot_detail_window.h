@@ -50,6 +50,7 @@ class QGroupBox;
 namespace arven {
 
 class TF_ManutencaoBrincos;
+class TavDataControl;
 
 // Holder of the disqualification reason chosen in the anomaly tab.
 struct TMotivoDesclassificacao {
@@ -78,6 +79,9 @@ public:
     ui::Label* lblEtiquetas;
     ui::Gauge* Gauge1;
     ui::Edit* Edit1;
+    // Its detail form is the item window; no button or dataset is attached,
+    // so nothing here opens it.
+    TavDataControl* avDataControl1;
 
     // --- the animals grid and its buttons ---
     QGroupBox* GroupBox1;

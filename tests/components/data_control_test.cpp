@@ -134,6 +134,12 @@ TEST_F(DataControlTest, ButtonsKeepTheWindowsHandlersInTheirOrderAndAttachOnce)
     control->setButtonEdit(bEdit);
     bEdit->Click();
     EXPECT_EQ(log, (QStringList{"window edit", "detail:1", "window edit"}));
+
+    // A window deletes its buttons before the control goes.
+    control->setButtonDelete(bDelete);
+    delete bDelete;
+    control.reset();
+    EXPECT_EQ(log.size(), 3);
 }
 
 TEST_F(DataControlTest, ClosingTheDetailWithAPendingEditAsksFirst)
