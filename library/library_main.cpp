@@ -5,7 +5,7 @@
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/os/clock.h"
-#include "platform/server/settings.h"
+#include "platform/os/settings.h"
 #include "platform/server/suite_extensions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -52,7 +52,7 @@ void DBSyncXE(const QByteArray& params)
         c.params().remove(QStringLiteral("DEFAULT COMPANY"));
     // The role password is a setting of the library; a missing one is sent
     // empty and the server refuses the role with its own message.
-    Global_Library->setRolePassword(server::readRolePassword().value_or(QString()));
+    Global_Library->setRolePassword(os::readRolePassword().value_or(QString()));
     c.open();
 }
 

@@ -27,7 +27,7 @@ declare -A allowed=(
   [library]="platform/data platform/os platform/sql platform/server platform/ui session search components forms eartag labels"
   [host]="platform/data platform/os platform/ui session library"
   [tools/arven-sql]="platform/data platform/sql platform/server"
-  [tools/arven-demo-db]="platform/data platform/sql platform/server"
+  [tools/arven-demo-db]="platform/data platform/os platform/sql platform/server"
   [bench]="platform/data platform/os platform/sql platform/server platform/ui session search components forms eartag labels library"
   [fuzz]="platform/data platform/sql"
 )
