@@ -4,6 +4,7 @@
 #include "labels/port_output.h"
 
 #include <QList>
+#include <functional>
 #include <optional>
 
 namespace arven::labels_testing {
@@ -29,6 +30,8 @@ public:
     std::unique_ptr<PortChannel> device(const QString& path) override { return make(path); }
 
     std::optional<PortStage> failAt;
+    // Runs as each label's bytes arrive (to look at the window meanwhile).
+    std::function<void()> onWrite;
     QList<CapturedPort> ports;
 
 private:
@@ -45,6 +48,7 @@ private:
         {
             fail(PortStage::Write);
             port().bytes += bytes;
+            if (owner_.onWrite) owner_.onWrite();
         }
         void close() override
         {
