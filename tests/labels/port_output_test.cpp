@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 using namespace arven;
@@ -156,10 +157,12 @@ TEST(PortOutput, TsprnWithoutAPrintServerFailsAtAssociation)
     QTemporaryDir dir;
     const QByteArray previous = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("no-cupsd.sock")).toLocal8Bit());
+    cupsSetServer(nullptr);  // the client library reads CUPS_SERVER again
     const QString message = failureOf(QStringLiteral("A"), QStringLiteral("TSPRN"));
     if (previous.isNull())
         qunsetenv("CUPS_SERVER");
     else
         qputenv("CUPS_SERVER", previous);
+    cupsSetServer(nullptr);
     EXPECT_EQ(message, QStringLiteral("Problemas ao abrir conexão com a porta TSPRN da impressora !"));
 }
