@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cups/cups.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace arven;
@@ -144,6 +145,12 @@ TEST(PortOutput, RealPortsFailAtTheirStage)
     const QString longName = dir.filePath(QString(260, QLatin1Char('x')));
     EXPECT_EQ(failureOf(QStringLiteral("A"), longName),
               QStringLiteral("Problemas ao abrir conexão com a porta ") + longName + QStringLiteral(" da impressora !"));
+
+    // A printer that is not there to take the bytes: a pipe nobody reads.
+    const QString fifo = dir.filePath(QStringLiteral("lp9"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(failureOf(QStringLiteral("A"), fifo),
+              QStringLiteral("Problemas ao abrir a porta ") + fifo + QStringLiteral(" da impressora !"));
 
     // /dev/full takes the open and refuses every byte.
     if (QFile::exists(QStringLiteral("/dev/full"))) {
