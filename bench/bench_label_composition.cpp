@@ -57,14 +57,20 @@ void BM_ComposeAndWrite1000Labels(benchmark::State& state)
     c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
     c.open();
 
-    data::Query count(&c);
-    count.setSQL(QStringLiteral("SELECT COUNT(*) FROM (") + QString::fromLatin1(kStatement) + QStringLiteral(")"));
-    count.paramByName(QStringLiteral("ATE")).setAsFloat(kLabels);
-    count.open();
-    if (count.field(0).asInteger() != kLabels) {
+    qint64 rows = 0;
+    {
+        data::Query count(&c);
+        count.setSQL(QStringLiteral("SELECT COUNT(*) FROM (") + QString::fromLatin1(kStatement) + QStringLiteral(")"));
+        count.paramByName(QStringLiteral("ATE")).setAsFloat(kLabels);
+        count.open();
+        rows = count.field(0).asInteger();
+    }
+    if (rows != kLabels) {
         static std::string why;
-        why = "the statement yields " + std::to_string(count.field(0).asInteger()) + " labels, not 1,000";
+        why = "the statement yields " + std::to_string(rows) + " labels, not 1,000";
         state.SkipWithError(why.c_str());
+        delete Global_Library;
+        Global_Library = nullptr;
         return;
     }
     TParametrosEtiquetaList params;

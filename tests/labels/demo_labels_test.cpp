@@ -51,16 +51,19 @@ TEST(DemoLabels, TextLayoutPrintsSixLabelsPerCarcassAtEachResolution)
     c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
     c.open();
 
-    data::Query carcass(&c);
-    carcass.setSQL(QStringLiteral("SELECT CRACHA, DATA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 1 "
-                                  "AND PROCEDENCIA_FINAL IS NOT NULL ORDER BY ID_REGISTRO_ABATE"));
-    carcass.open();
-    ASSERT_FALSE(carcass.eof());
     TParametrosEtiquetaList params;
-    params.Add({QStringLiteral("DATA_ABATE"), carcass.field(1).value(), data::FieldType::DateTime});
-    params.Add({QStringLiteral("EMPRESA"), 1.0, data::FieldType::Float});
-    params.Add({QStringLiteral("CRACHA"), carcass.field(0).value(), data::FieldType::String});
-    const QByteArray cracha = carcass.field(0).asString().toUtf8();
+    QByteArray cracha;
+    {
+        data::Query carcass(&c);
+        carcass.setSQL(QStringLiteral("SELECT CRACHA, DATA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 1 "
+                                      "AND PROCEDENCIA_FINAL IS NOT NULL ORDER BY ID_REGISTRO_ABATE"));
+        carcass.open();
+        ASSERT_FALSE(carcass.eof());
+        params.Add({QStringLiteral("DATA_ABATE"), carcass.field(1).value(), data::FieldType::DateTime});
+        params.Add({QStringLiteral("EMPRESA"), 1.0, data::FieldType::Float});
+        params.Add({QStringLiteral("CRACHA"), carcass.field(0).value(), data::FieldType::String});
+        cracha = carcass.field(0).asString().toUtf8();
+    }
 
     const struct {
         const char* station;
