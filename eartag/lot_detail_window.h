@@ -219,6 +219,7 @@ public:
     void DTVGtaNUMERO_BRINCOPropertiesInitPopup();
     void Q_HistoricoAnomaliaAfterOpen(data::Query& DataSet);
     void Q_OcorrenciaQualidadeAfterOpen(data::Query& DataSet);
+    void B_CarregarGRFClick();  // lot_detail_graphics.cpp
 
 protected:
     void FormCreate() override;

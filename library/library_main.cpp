@@ -1,6 +1,7 @@
 #include "library/library_main.h"
 
 #include "eartag/lot_list_window.h"
+#include "labels/port_output.h"
 #include "library/connection_text.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
@@ -31,6 +32,7 @@ void load()
     if (Global_Library) return;
     ui::ensureApplication();
     Global_Library = new TGlobal_Library(qApp);
+    // Port names find their devices in the same settings file as the role password.
     Global_Library->DBXConnection.setDriverFactory(server::suiteDriverFactory());
 }
 
