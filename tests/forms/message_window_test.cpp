@@ -1,0 +1,174 @@
+// The message window: the alert, and in maintenance mode the port, pieces
+// and bands it hands over and writes to the session's IN lists.
+#include "forms/message_window.h"
+#include "platform/data/query.h"
+#include "platform/os/settings.h"
+#include "platform/server/schema.h"
+#include "platform/server/suite_extensions.h"
+#include "platform/ui/application.h"
+#include "session/global_library.h"
+#include "tests/support/settings_file.h"
+#include "tests/ui/ui_test_support.h"
+
+#include <QSoundEffect>
+#include <QTemporaryDir>
+
+namespace arven::testing {
+namespace {
+
+using ui::testing::gtestReporter;
+using ui::testing::ModalHooks;
+using ui::testing::ScriptedDialogs;
+
+const QString kRole = QStringLiteral("ROLEPASSWORD0123456789ABCDEFG");
+
+class MessageWindowTest : public ui::testing::WindowTest {
+protected:
+    void SetUp() override
+    {
+        const QString db = dir.filePath(QStringLiteral("plant.db"));
+        server::DatabaseSetup setup;
+        setup.rolePassword = kRole;
+        setup.hashCost = server::HashCost::Minimal;
+        setup.logins.push_back({QStringLiteral("OP1"), QStringLiteral("pw"), {1}});
+        server::createDatabase(db, setup, [](data::Connection&) {});
+        lib = std::make_unique<TGlobal_Library>();
+        Global_Library = lib.get();
+        lib->setRolePassword(kRole);
+        data::Connection& c = lib->DBXConnection;
+        c.setDriverFactory(server::suiteDriverFactory());
+        c.params().set(QStringLiteral("Database"), db);
+        c.params().set(QStringLiteral("User_Name"), QStringLiteral("OP1"));
+        c.params().set(QStringLiteral("Password"), QStringLiteral("pw"));
+        c.open();
+        previousBeep = ui::setBeepHook([this] { ++beeps; });
+    }
+    void TearDown() override
+    {
+        ui::setBeepHook(previousBeep);
+        lib.reset();
+    }
+
+    // Key `chave` of ARVEN.CLAUSULA_IN as text, in insertion order.
+    QStringList clause(int chave)
+    {
+        data::Query q(&lib->DBXConnection);
+        q.setSQL(QStringLiteral("SELECT NVL(TO_CHAR(NUMERO), CARACTER) V FROM ARVEN.CLAUSULA_IN WHERE CHAVE = %1 ORDER BY ROWID")
+                     .arg(chave));
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next()) out << q.fieldByName(QStringLiteral("V")).asString();
+        return out;
+    }
+
+    // Shows the window as the label printing does; `act` runs while it is open.
+    int show(bool maintenance, const std::function<void(TF_Mensagem7&)>& act)
+    {
+        TF_Mensagem7 w;
+        w.Panel1->setCaption(QStringLiteral("Confirme a impressão"));
+        w.ComboBox1->setVisible(true);
+        w.p_manutencao = maintenance;
+        w.OnPorta = [this](const QString& p) { porta = p; };
+        ModalHooks hooks(gtestReporter());
+        hooks.on<TF_Mensagem7>([&](TF_Mensagem7& d) { act(d); });
+        const int result = w.ShowModal();
+        confirmed = w.vConfirmado;
+        return result;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TGlobal_Library> lib;
+    std::function<void()> previousBeep;
+    int beeps = 0;
+    QString porta;
+    bool confirmed = false;
+};
+
+TEST_F(MessageWindowTest, MaintenanceOkHandsThePortOverAndWritesPiecesAndBands)
+{
+    ScopedSettingsFile noSound(dir.filePath(QStringLiteral("none.conf")));
+    EXPECT_EQ(show(true, [](TF_Mensagem7& d) {
+                  EXPECT_TRUE(d.pnlParametros->isVisible());
+                  EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("PRN"));
+                  d.ComboBox1->setCurrentIndex(d.ComboBox1->findText(QStringLiteral("LPT1")));
+                  d.SpeedButton1->Click();
+              }),
+              ui::mrOk);
+    EXPECT_EQ(beeps, 1);  // no sound file: the system beep
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(porta, QStringLiteral("LPT1"));
+    EXPECT_EQ(clause(1), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(clause(2), (QStringList{"A", "1", "B", "2"}));
+
+    show(true, [](TF_Mensagem7& d) {
+        d.chkTraserio->setChecked(false);
+        d.chkPontaAgulha->setChecked(false);
+        d.chkBandaA->setChecked(false);
+        d.SpeedButton1->Click();
+    });
+    EXPECT_EQ(clause(1), QStringList{"3"});
+    EXPECT_EQ(clause(2), (QStringList{"B", "2"}));
+}
+
+TEST_F(MessageWindowTest, AMissingPieceOrBandKeepsTheWindowOpenAndWritesNothing)
+{
+    ScopedSettingsFile noSound(dir.filePath(QStringLiteral("none.conf")));
+    ScriptedDialogs dialogs(gtestReporter());
+    dialogs.expect(QStringLiteral("É necessário informar uma das peças para realizar a impressão!"));
+    dialogs.expect(QStringLiteral("É necessário informar uma das bandas para realizar a impressão!"));
+    show(true, [&](TF_Mensagem7& d) {
+        for (ui::CheckBox* b : {d.chkTraserio, d.chkPontaAgulha, d.chkDianteiro}) b->setChecked(false);
+        d.SpeedButton1->Click();
+        EXPECT_EQ(d.ModalResult(), ui::mrNone);
+        d.chkDianteiro->setChecked(true);
+        d.chkBandaA->setChecked(false);
+        d.chkBandaB->setChecked(false);
+        d.SpeedButton1->Click();
+        EXPECT_EQ(d.ModalResult(), ui::mrNone);
+        EXPECT_FALSE(d.vConfirmado);
+    });
+    EXPECT_EQ(dialogs.records().front().caption, ui::kCaptionInformacao);
+    EXPECT_TRUE(clause(1).isEmpty());
+    EXPECT_TRUE(clause(2).isEmpty());
+    EXPECT_TRUE(porta.isEmpty());
+}
+
+TEST_F(MessageWindowTest, WithoutMaintenanceNothingIsAskedOrWritten)
+{
+    ScopedSettingsFile noSound(dir.filePath(QStringLiteral("none.conf")));
+    data::TraceRecorder trace(lib->DBXConnection);
+    EXPECT_EQ(show(false, [](TF_Mensagem7& d) {
+                  EXPECT_FALSE(d.pnlParametros->isVisible());
+                  d.SpeedButton1->Click();
+              }),
+              ui::mrOk);
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(trace.count(), 0);
+    EXPECT_TRUE(porta.isEmpty());
+}
+
+TEST_F(MessageWindowTest, TheAlertPlaysTheSettingsSoundElseBeeps)
+{
+    const QString settings = dir.filePath(QStringLiteral("arven.conf"));
+    ScopedSettingsFile file(settings);
+    const QString wav = dir.filePath(QStringLiteral("erro.wav"));
+    QFile broken(wav);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a sound");
+    broken.close();
+    struct Case {
+        QString setting;
+        int beeps;
+    } cases[] = {{QString(), 1}, {dir.filePath(QStringLiteral("missing.wav")), 1}, {wav, 0}};
+    for (const Case& c : cases) {
+        os::writeSetting(QStringLiteral("sound.error"), c.setting, settings);
+        beeps = 0;
+        TF_Mensagem7 w;
+        w.TocaSomErro();  // a broken file is never an error
+        EXPECT_EQ(beeps, c.beeps) << c.setting.toStdString();
+        EXPECT_EQ(w.PlayerErro->source().toLocalFile(), c.beeps ? QString() : wav);
+    }
+}
+
+}  // namespace
+}  // namespace arven::testing
