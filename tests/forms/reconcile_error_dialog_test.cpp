@@ -133,6 +133,42 @@ TEST_F(ReconcileDialogTest, RefusedChangeWithAConflictIsCorrectedAndSentAgain)
     EXPECT_EQ(cds.changeCount(), 0);
 }
 
+// What each action does to a refused change (the name is taken by row 2).
+TEST_F(ReconcileDialogTest, SkipKeepsTheChangePendingCancelAndRefreshDropIt)
+{
+    struct Case {
+        data::ReconcileAction action;
+        int pending;
+        const char* shown;
+    } cases[] = {
+        {data::ReconcileAction::Skip, 1, "B"},
+        {data::ReconcileAction::Cancel, 0, "A"},
+        {data::ReconcileAction::Refresh, 0, "A2"},  // read again from the server
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(reconcileActionName(c.action).toStdString());
+        data::ClientDataSet& cds = *window->Main_CDS;
+        cds.close();
+        conn->execSQL(QStringLiteral("UPDATE PESO SET NOME = 'A', QTD = 1 WHERE ID = 1"));
+        cds.open();
+        conn->execSQL(QStringLiteral("UPDATE PESO SET NOME = 'A2' WHERE ID = 1"));  // another station
+        cds.first();
+        cds.edit();
+        cds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("B"));
+        cds.post();
+        ModalHooks hooks(gtestReporter());
+        hooks.on<TReconcileErrorForm>([&](TReconcileErrorForm& d) {
+            d.setAction(c.action);
+            d.OKBtn->click();
+        });
+        EXPECT_EQ(cds.applyUpdates(-1), 1);
+        EXPECT_EQ(cds.changeCount(), c.pending);
+        EXPECT_EQ(cds.fieldByName(QStringLiteral("NOME")).asString(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(serverValue(QStringLiteral("SELECT NOME FROM PESO WHERE ID = 1")).toString(), QStringLiteral("A2"));
+        cds.cancelUpdates();
+    }
+}
+
 // A refused insert and a refused delete: their columns and actions, and
 // closing the dialog other than with OK aborts the whole update.
 TEST_F(ReconcileDialogTest, InsertAndDeleteShowTheirColumnsAndCancelOrEscAborts)
