@@ -43,22 +43,15 @@ Edit::Edit(QWidget* parent, const QString& name) : QLineEdit(parent)
     });
 }
 
-namespace {
-
-// Focus taken by another window (a message box, another program) or by a
-// popup is not the operator leaving the control: the exit event waits until
-// focus really moves on within the window.
-bool leavesTheControl(const QFocusEvent* event)
+bool leavesTheControl(Qt::FocusReason reason)
 {
-    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
-
-}  // namespace
 
 void Edit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (OnExit && leavesTheControl(event))
+    if (OnExit && leavesTheControl(event->reason()))
         invoke(OnExit);
 }
 
@@ -104,7 +97,7 @@ bool DateEdit::acceptTypedDate()
 void DateEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!leavesTheControl(event) || !acceptTypedDate()) return;
+    if (!leavesTheControl(event->reason()) || !acceptTypedDate()) return;
     if (OnExit)
         invoke(OnExit);
 }
