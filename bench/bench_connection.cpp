@@ -68,7 +68,9 @@ const char* const kInsert =
 QString makeDatabase(QTemporaryDir& dir)
 {
     const QString file = dir.filePath(QStringLiteral("bench.db"));
-    data::Connection c(sql::sqliteDriverFactory());
+    sql::SqliteOptions creating;
+    creating.createMissing = true;
+    data::Connection c(sql::sqliteDriverFactory(creating));
     c.params().set(QStringLiteral("Database"), file);
     c.params().set(QStringLiteral("Synchronous"), QStringLiteral("OFF"));
     c.open();

@@ -39,7 +39,9 @@ QString database(int rows)
     static std::map<int, QString> made;
     if (auto it = made.find(rows); it != made.end()) return it->second;
     const QString path = dir.filePath(QStringLiteral("bench_%1.db").arg(rows));
-    Connection c(sql::sqliteDriverFactory());
+    sql::SqliteOptions creating;
+    creating.createMissing = true;
+    Connection c(sql::sqliteDriverFactory(creating));
     c.params().set(QStringLiteral("Database"), path);
     c.open();
     c.execSQL(QStringLiteral("CREATE TABLE ANIMAL_BENCH (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), "

@@ -152,8 +152,10 @@ void TF_ManutencaoBrincosDetalhe::FormShow()
     }
 
     // 15-16: the rows kept open for the editing rules and the labels: the
-    // session's working company, and the lot list company's purchase rules.
-    openParametros(EmpresaAtual());
+    // session's working company (the lot list's company when the login may
+    // not work for the session's), and the lot list company's purchase rules.
+    const int session = EmpresaAtual();
+    openParametros(lotList().companyPermitted(session) ? QVariant(session) : listCompany());
     Q_ParametrosCompraGado->close();
     Q_ParametrosCompraGado->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(listCompany());
     Q_ParametrosCompraGado->open();

@@ -46,6 +46,12 @@ QVariant TF_ManutencaoBrincos::selectedCompany() const
     return data::valueToFloat(key);
 }
 
+bool TF_ManutencaoBrincos::companyPermitted(const QVariant& company) const
+{
+    if (data::isNull(company) || !cds_Empresa->active()) return false;
+    return !data::isNull(cds_Empresa->lookup(QStringLiteral("CODIGO_EMPRESA"), company, QStringLiteral("CODIGO_EMPRESA")));
+}
+
 void TF_ManutencaoBrincos::FormShow()
 {
     TCF_EntryGrid7::FormShow();
@@ -53,6 +59,9 @@ void TF_ManutencaoBrincos::FormShow()
     cxDateEditDataAbate->setDate(os::localClock().now().date());
     DBLookupComboBoxEmpresa->setKeyValue(EmpresaAtual());
     cds_Empresa->open();
+    // A session company the login may not work for is not selected: the box
+    // starts empty and the operator picks one of the permitted companies.
+    if (!companyPermitted(DBLookupComboBoxEmpresa->KeyValue())) DBLookupComboBoxEmpresa->setKeyValue(QVariant());
     Q_VerificaPermissao->close();
     Q_VerificaPermissao->paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioBanco());
     Q_VerificaPermissao->open();

@@ -13,7 +13,8 @@
 //    ID_DESTINO_ABATE, ABATE_ENCERRADO: the lot being maintained;
 //  - Main_DTS (SEQUENCIA, PECUARISTA, PROPRIEDADE_RURAL): header labels;
 //  - ds_Empresa (current row CODIGO_EMPRESA, RAZAO_SOCIAL): the selected
-//    company (the combo keeps the list's cursor on it);
+//    company (the combo keeps the list's cursor on it) while the combo's
+//    KeyValue() is not null; with none selected the row means nothing;
 //  - DBLookupComboBoxEmpresa->KeyValue() and cxDateEditDataAbate->Date():
 //    the company and the slaughter date;
 //  - Permitido: whether the detail window is editable;
@@ -78,6 +79,9 @@ public:
     // the permission row read at show (no row: false).
     bool PermiteReorganizar() const;
     bool PermiteImprimir() const;
+    // Whether the login may work for `company`: the company box offers it
+    // (ARVEN.PERMISSAO_EMPRESA). False before the list opens.
+    bool companyPermitted(const QVariant& company) const;
 
     // --- handlers ---
     void PassaParametroMainQry();

@@ -155,9 +155,11 @@ void TF_ManutencaoBrincoHistoricoSequencia::reload()
     const QDate day = list.cxDateEditDataAbate->Date();
     Q_RegistroAbate->paramByName(QStringLiteral("DATA_ABATE"))
         .setValue(day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant());
+    // The company selected in the lot list; the list's current row counts
+    // only while one is (with none, it is just the first company).
     QVariant company;
     data::ClientDataSet* companies = list.ds_Empresa->dataSet();
-    if (companies && companies->active() && !companies->isEmpty()) {
+    if (!data::isNull(list.DBLookupComboBoxEmpresa->KeyValue()) && companies && companies->active() && !companies->isEmpty()) {
         const QVariant v = companies->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
         if (!data::isNull(v)) company = data::valueToFloat(v);
     }
@@ -171,7 +173,8 @@ void TF_ManutencaoBrincoHistoricoSequencia::showHeader()
     QString company;
     if (F_ManutencaoBrincos) {
         data::ClientDataSet* companies = F_ManutencaoBrincos->ds_Empresa->dataSet();
-        if (companies && companies->active() && !companies->isEmpty())
+        if (!data::isNull(F_ManutencaoBrincos->DBLookupComboBoxEmpresa->KeyValue()) && companies && companies->active()
+            && !companies->isEmpty())
             company = companies->fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
     }
     txtSeqAbate->setText(company);

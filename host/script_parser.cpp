@@ -41,13 +41,21 @@ QString unquote(const QString& v)
     return v;
 }
 
-// A `#` outside double quotes starts a comment.
+// A `#` starts a comment at the start of the line or after a blank, outside
+// double quotes (a script value) and single quotes (an SQL literal), so
+// `WHERE X = 'a #b'` and a code such as `LOTE#12` stay whole.
 QString withoutComment(const QString& line)
 {
-    bool quoted = false;
+    QChar quote;  // the open quote, null outside quotes
     for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == QLatin1Char('"')) quoted = !quoted;
-        else if (line[i] == QLatin1Char('#') && !quoted) return line.left(i);
+        const QChar ch = line[i];
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('#') && (i == 0 || line[i - 1].isSpace())) {
+            return line.left(i);
+        }
     }
     return line;
 }

@@ -420,11 +420,16 @@ void TF_PesquisaGlobal_av::headerClicked(int section, bool removing)
     const auto& cols = cxGrid1DBTableView1->columns();
     if (section < 0 || section >= static_cast<int>(cols.size()))
         return;
+    // A title click sorts by that column alone; Ctrl+click takes the column
+    // out of the sorting.
     ui::GridColumn* col = cols[section];
-    std::vector<ui::GridColumn*> next = sorted_;
-    std::erase(next, col);
-    if (!removing)
-        next.insert(next.begin(), col);
+    std::vector<ui::GridColumn*> next;
+    if (removing) {
+        next = sorted_;
+        std::erase(next, col);
+    } else {
+        next = {col};
+    }
     setSortedColumns(next);
 }
 

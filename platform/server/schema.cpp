@@ -62,7 +62,9 @@ void createDatabase(const QString& path, const DatabaseSetup& setup, const std::
     if (QFileInfo::exists(path)) throw Exception(QStringLiteral("The file %1 already exists").arg(path));
     // A plain engine connection: the suite's login check needs the logins
     // this very call creates.
-    data::Connection c(sql::sqliteDriverFactory());
+    sql::SqliteOptions options;
+    options.createMissing = true;
+    data::Connection c(sql::sqliteDriverFactory(std::move(options)));
     c.params().set(QStringLiteral("Database"), path);
     c.open();
     c.startTransaction();

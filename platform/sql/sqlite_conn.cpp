@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+
 namespace arven::sql {
 
 namespace {
@@ -59,11 +61,13 @@ void SqliteConn::open(const data::ConnectionParams& params)
     QString file = params.value(QStringLiteral("Database"));
     if (file.isEmpty()) throw EDatabaseError(QStringLiteral("No database file given (connection parameter 'Database')"));
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.createMissing ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = handle ? fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
         sqlite3_close_v2(handle);
+        if ((rc & 0xff) == SQLITE_CANTOPEN && !QFileInfo::exists(file))
+            throw EDatabaseError(QStringLiteral("ORA-12154: database not found: %1").arg(file));
         throw EDatabaseError(QStringLiteral("Cannot open database '%1': %2").arg(file, msg));
     }
     db = handle;

@@ -14,6 +14,10 @@ struct SqliteOptions {
     std::shared_ptr<const Extensions> extensions;  // may be null
     // The server clock (SYSDATE); the local clock when unset. Tests replace it.
     std::function<QDateTime()> clock;
+    // Creates the database file when it is missing. Only the tools that build
+    // a database ask for it; every other open needs an existing file, so a
+    // mistyped name is an error and leaves no stray file behind.
+    bool createMissing = false;
 };
 
 std::unique_ptr<data::Driver> makeSqliteDriver(SqliteOptions options = {});

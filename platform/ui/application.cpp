@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 
 namespace arven::ui {
 
@@ -91,14 +94,31 @@ void showException(std::exception_ptr e)
     }
 }
 
+bool installQtTranslations()
+{
+    static QPointer<QTranslator> installed;  // owned by the application
+    if (installed) return true;
+    if (!QCoreApplication::instance()) return false;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
+
 QApplication* ensureApplication()
 {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return app;
-    static int argc = 1;
-    static char name[] = "arven";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) {
+        static int argc = 1;
+        static char name[] = "arven";
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+    }
+    installQtTranslations();
     return app;
 }
 

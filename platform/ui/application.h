@@ -49,7 +49,13 @@ void invoke(F&& handler) noexcept
     }
 }
 
-// The process's QApplication, created (for tools and tests) when none exists.
+// The process's QApplication, created (for tools and tests) when none exists,
+// speaking Portuguese in Qt's own texts (see installQtTranslations).
 QApplication* ensureApplication();
+
+// Installs Qt's Brazilian Portuguese texts (context menus of the edits, the
+// print preview, the buttons Qt supplies) once per application; false when
+// the translation files are missing (Debian's qt6-translations-l10n).
+bool installQtTranslations();
 
 }  // namespace arven::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/controls.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 
 #include <QFocusEvent>
 
@@ -67,6 +68,7 @@ QDate DateEdit::Date() const
 
 void DateEdit::setDate(const QDate& date)
 {
+    accepted_ = date;
     if (date.isValid())
         setText(date.toString(QStringLiteral("dd/MM/yyyy")));
     else
@@ -75,13 +77,28 @@ void DateEdit::setDate(const QDate& date)
 
 void DateEdit::Clear()
 {
-    clear();
+    setDate(QDate());
+}
+
+bool DateEdit::acceptTypedDate()
+{
+    const QDate typed = Date();
+    if (typed.isValid()) {
+        accepted_ = typed;
+        return true;
+    }
+    const bool blank = QString(text()).remove(QLatin1Char('/')).trimmed().isEmpty();
+    if (blank && !accepted_.isValid()) return true;
+    setDate(accepted_);
+    invoke([] { MessageBox(QStringLiteral("Data inválida!"), kCaptionAdvertencia, MB_OK | MB_ICONWARNING); });
+    return false;
 }
 
 void DateEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (OnExit && leavesTheControl(event->reason()))
+    if (!leavesTheControl(event->reason()) || !acceptTypedDate()) return;
+    if (OnExit)
         invoke(OnExit);
 }
 

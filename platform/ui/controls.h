@@ -64,7 +64,10 @@ protected:
 };
 
 // The date edit with masked input "dd/mm/yyyy". An empty or incomplete text
-// is no date (an invalid QDate).
+// is no date (an invalid QDate). Left with anything but a real date (31/02,
+// an incomplete or erased date) it warns "Data inválida!", goes back to the
+// date it held and runs no exit event; a blank edit that held no date may
+// stay blank.
 class DateEdit : public QLineEdit {
     Q_OBJECT
 
@@ -78,6 +81,11 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Takes the typed date, or refuses it and restores the last accepted one.
+    bool acceptTypedDate();
+    QDate accepted_;
 };
 
 class ComboBox : public QComboBox {

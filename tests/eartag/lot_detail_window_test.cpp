@@ -291,6 +291,25 @@ TEST_F(LotDetailTest, LotListCompanyDecidesTheLayoutTheSessionCompanyTheKeptPara
     EXPECT_EQ(w.Q_ParametrosCompraGado->fieldByName(QStringLiteral("ACERTO_POR_IDADE_ANIMAL")).asInteger(), 1);
 }
 
+// A login permitted for company 1 only, started on company 2: nothing of
+// company 2 reaches the window; the kept row is the chosen company's.
+TEST_F(LotDetailTest, ASessionCompanyTheLoginMayNotWorkForKeepsNoParametersOfIt)
+{
+    login(QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), 2);
+    exec(QStringLiteral("INSERT INTO ARVEN_PEC.PARAMETROS (CODIGO_EMPRESA, LAYOUT_ETIQUETA_CLASSIFICACAO, "
+                        "UTILIZA_DESCLASSIFICACAO_BANDA) VALUES (2, 1, 0)"));
+    open();
+    ASSERT_TRUE(data::isNull(window->DBLookupComboBoxEmpresa->KeyValue()));
+    dialogs.expectAny();  // today's unfinished slaughter of company 1
+    window->DBLookupComboBoxEmpresa->setKeyValue(1);
+    window->B_LocalizaClick();
+    TF_ManutencaoBrincosDetalhe& w = showDetail(40);
+
+    EXPECT_EQ(w.Q_Parametros->paramByName(QStringLiteral("EMPRESA")).value().toInt(), 1);
+    ASSERT_FALSE(w.Q_Parametros->eof());
+    EXPECT_TRUE(w.ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA"));
+}
+
 TEST_F(LotDetailTest, MovingToAnotherAnimalReloadsOnlyItsAnomaliesAndOccurrences)
 {
     TF_ManutencaoBrincosDetalhe& w = openDetail(40);

@@ -2,6 +2,7 @@
 // the unfinished-slaughter warning, the detail window, and the reorganise /
 // undo round trip on the server.
 #include "eartag/lot_detail_window.h"
+#include "eartag/sequence_history_window.h"
 #include "lot_list_fixture.h"
 
 #include <QApplication>
@@ -207,6 +208,72 @@ TEST_F(LotListTest, F9SearchesTheTypedDayAndF10ClearsTheDateButKeepsTheCompany)
     w.B_Altera->click();
     EXPECT_EQ(hooks.runs(), 0);
     EXPECT_EQ(dialogs.texts(), QStringList{kUnfinishedToday});
+}
+
+// The date edit refuses an impossible date: the day searched stays, no
+// search runs with a blank date and the question still names the day.
+TEST_F(LotListTest, AnImpossibleDateIsRefusedAndTheDaySearchedStays)
+{
+    clock_.set(at(kYesterday, 8));
+    loginSupervisor();
+    TF_ManutencaoBrincos& w = open();
+    ASSERT_EQ(shownRows().size(), 3u);
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    for (const char* typed : {"31/02/2026", "ab/cd/efgh"}) {
+        SCOPED_TRACE(typed);
+        dialogs.expect(QStringLiteral("Data inválida!"), ui::mrOk, ui::DialogType::Warning);
+        w.cxDateEditDataAbate->setText(QString::fromLatin1(typed));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w.cxDateEditDataAbate, &out);
+        EXPECT_EQ(w.cxDateEditDataAbate->Date(), kYesterday);
+    }
+    EXPECT_EQ(trace.count(), 0);  // nothing searched
+    EXPECT_EQ(shownRows().size(), 3u);
+    ASSERT_TRUE(w.b_Reorganizar->isVisible());
+    dialogs.expect(QStringLiteral("Deseja reorganizar toda a sequência de abate do dia: 12/12/2024?"), ui::mrNo,
+                   ui::DialogType::Confirmation);
+    w.b_Reorganizar->click();
+    EXPECT_EQ(dialogs.records().size(), 3u);
+}
+
+// A login permitted for company 1 only, started on company 2 (which has a
+// lot that day): the box starts empty, the list and the history show
+// nothing until the operator picks a permitted company.
+TEST_F(LotListTest, ASessionCompanyTheLoginMayNotWorkForIsNotSelected)
+{
+    clock_.set(at(kYesterday, 8));
+    login(QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), 2);
+    // Company 1 has a reorganisation that day: the history must not show it
+    // for an empty box.
+    Global_Library->DBXConnection.execSQL(
+        QStringLiteral("BEGIN ARVEN_PEC.PKG_REGISTRO_ABATE.REORGANIZA_SEQUENCIA(:D, 1); COMMIT; END;"),
+        [] { data::Params p; p.add(QStringLiteral("D")).setValue(at(kYesterday)); return p; }());
+    TF_ManutencaoBrincos& w = open();
+    EXPECT_TRUE(data::isNull(w.DBLookupComboBoxEmpresa->KeyValue()));
+    EXPECT_EQ(w.DBLookupComboBoxEmpresa->Text(), QString());
+    EXPECT_EQ(w.DBLookupComboBoxEmpresa->count(), 1);  // company 1 only
+    EXPECT_TRUE(shownRows().empty());
+    EXPECT_FALSE(w.B_Altera->isEnabled());
+
+    int historyRows = -1;
+    QString historyCompany = QStringLiteral("?");
+    {
+        ModalHooks hooks(gtestReporter());
+        hooks.on<TF_ManutencaoBrincoHistoricoSequencia>([&](TF_ManutencaoBrincoHistoricoSequencia& h) {
+            historyRows = static_cast<int>(h.grdHistorico->viewRows().size());
+            historyCompany = h.txtSeqAbate->text();
+        });
+        w.b_historicoReorganizacao->click();
+    }
+    EXPECT_EQ(historyRows, 0);
+    EXPECT_EQ(historyCompany, QString());
+
+    w.DBLookupComboBoxEmpresa->setCurrentIndex(0);
+    emit w.DBLookupComboBoxEmpresa->activated(0);
+    w.B_Localiza->click();
+    EXPECT_EQ(w.DBLookupComboBoxEmpresa->KeyValue().toInt(), 1);
+    EXPECT_EQ(shownRows().size(), 3u);
+    EXPECT_TRUE(w.B_Altera->isEnabled());
 }
 
 struct ConfirmCase {

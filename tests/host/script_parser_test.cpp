@@ -45,6 +45,35 @@ TEST(ScriptParser, SplitsEachCommandIntoItsArguments)
     }
 }
 
+// A `#` is a comment only at the start or after a blank, outside either kind
+// of quotes: SQL literals and codes with a `#` reach their command whole.
+TEST(ScriptParser, CommentsStartOnlyAtABlankOutsideQuotes)
+{
+    const struct {
+        const char* line;
+        const char* arg;  // the command's last argument; null: the line is only a comment
+    } cases[] = {
+        {"sql SELECT 1 FROM DUAL WHERE 'a#b' = 'a#b'", "SELECT 1 FROM DUAL WHERE 'a#b' = 'a#b'"},
+        {"sql SELECT 1 FROM DUAL WHERE 'a #b' <> 'x' # why", "SELECT 1 FROM DUAL WHERE 'a #b' <> 'x'"},
+        {"sql SELECT 1 FROM DUAL WHERE 'it''s #1' <> 'x'", "SELECT 1 FROM DUAL WHERE 'it''s #1' <> 'x'"},
+        {"text Edit1 LOTE#12", "LOTE#12"},
+        {"text Edit1 \"a # b\" # the edit", "a # b"},
+        {"text Edit1 LOTE\t# a tab is a blank", "LOTE"},
+        {"   # indented comment", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ParsedScript s = parseScript(QString::fromUtf8(c.line));
+        ASSERT_EQ(s.error, QString());
+        if (!c.arg) {
+            EXPECT_TRUE(s.commands.empty());
+            continue;
+        }
+        ASSERT_EQ(s.commands.size(), 1u);
+        EXPECT_EQ(s.commands[0].args.last(), QString::fromUtf8(c.arg));
+    }
+}
+
 TEST(ScriptParser, ReportsTheFirstMistakeWithItsLine)
 {
     const struct {

@@ -5,6 +5,7 @@
 #include "platform/ui/testing.h"
 #include "session/database_routines.h"
 
+#include <QDir>
 #include <QPointer>
 
 using namespace arven;
@@ -64,6 +65,23 @@ TEST_F(EntryPoints, RefusedLoginsRaiseTheServersErrorAndKeepSecretsOut)
         EXPECT_FALSE(e.message().contains(kRolePassword));
     }
     EXPECT_FALSE(connection().connected());
+}
+
+TEST_F(EntryPoints, AMistypedServerNameIsNotFoundAndLeavesNoFile)
+{
+    const QString typo = dir.filePath(QStringLiteral("plnat.db"));
+    const QByteArray text = connectionText().replace(dbPath.toLatin1(), typo.toLatin1());
+    try {
+        library::DBSyncXE(text);
+        FAIL() << "a missing database connected";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-12154"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not found"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(typo)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(connection().connected());
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left.filter(QStringLiteral("plnat")), QStringList());
 }
 
 TEST_F(EntryPoints, TheRolePasswordNeverReachesTheTrace)

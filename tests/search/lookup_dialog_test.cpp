@@ -141,10 +141,15 @@ TEST_F(LookupDialogTest, ServerSortingIsAddedAndRemoved)
         EXPECT_TRUE(d.qryPesquisa.sql().endsWith(
             QStringLiteral("/* Clausula ORDER BY */\nORDER BY \"Descrição\" ASC, \"Sigla\" ASC\n")));
         EXPECT_EQ(d.cdsPesquisa.displayTextAt(0, 1), "100% LIMPO");
-        // A header click sorts by that column alone first.
+        // A title click sorts by that column alone: the earlier keys go.
         emit d.cxGrid1DBTableView1->horizontalHeader()->sectionClicked(0);
-        EXPECT_EQ(d.sortedColumns().front(), sigla);
+        EXPECT_EQ(d.sortedColumns(), (std::vector<ui::GridColumn*>{sigla}));
+        EXPECT_TRUE(d.qryPesquisa.sql().endsWith(QStringLiteral("/* Clausula ORDER BY */\nORDER BY \"Sigla\" ASC\n")))
+            << d.qryPesquisa.sql().toStdString();
         EXPECT_EQ(d.cdsPesquisa.displayTextAt(0, 0), "ABC");
+        emit d.cxGrid1DBTableView1->horizontalHeader()->sectionClicked(1);
+        EXPECT_EQ(d.sortedColumns(), (std::vector<ui::GridColumn*>{descricao}));
+        EXPECT_EQ(d.cdsPesquisa.displayTextAt(0, 1), "100% LIMPO");
         d.setSortedColumns({});
         EXPECT_FALSE(d.qryPesquisa.sql().contains(QStringLiteral("ORDER BY \"")));
         EXPECT_TRUE(d.qryPesquisa.sql().endsWith(QStringLiteral("/* Clausula ORDER BY */\n")));

@@ -16,6 +16,13 @@ using namespace arven::data;
 
 namespace {
 
+sql::SqliteOptions creating()
+{
+    sql::SqliteOptions o;
+    o.createMissing = true;
+    return o;
+}
+
 class SqliteList : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,7 +67,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    Connection conn{sql::sqliteDriverFactory()};
+    Connection conn{sql::sqliteDriverFactory(creating())};
     Query q{&conn, "Q_Animal"};
     Provider dsp{&q, "dsp_Animal"};
     ClientDataSet cds{"cds_Animal"};

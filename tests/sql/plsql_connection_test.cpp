@@ -35,6 +35,7 @@ protected:
         arven::sql::SqliteOptions options;
         options.extensions = ext;
         options.clock = [] { return QDateTime(QDate(2024, 12, 13), QTime(9, 30)); };
+        options.createMissing = true;
         conn.setDriverFactory(arven::sql::sqliteDriverFactory(options));
         conn.params().set(QStringLiteral("Database"), dir.filePath(QStringLiteral("t.db")));
         conn.open();

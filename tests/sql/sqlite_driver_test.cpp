@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -25,6 +26,7 @@ class SqliteDriverTest : public ::testing::Test {
 protected:
     std::unique_ptr<Connection> connect(sql::SqliteOptions opt = {})
     {
+        opt.createMissing = true;
         auto c = std::make_unique<Connection>(sql::sqliteDriverFactory(std::move(opt)));
         c->params().set(QStringLiteral("Database"), dir.filePath(QStringLiteral("arven.db")));
         c->params().set(QStringLiteral("User_Name"), QStringLiteral("operador"));
@@ -263,7 +265,9 @@ TEST_F(SqliteDriverTest, TheTraceShowsTheTranslatedText)
 
 TEST_F(SqliteDriverTest, AStatementMayOutliveItsDriver)
 {
-    auto driver = sql::makeSqliteDriver();
+    sql::SqliteOptions opt;
+    opt.createMissing = true;
+    auto driver = sql::makeSqliteDriver(opt);
     data::ConnectionParams params;
     params.set("Database", dir.filePath("x.db"));
     driver->open(params);
@@ -326,6 +330,7 @@ TEST_F(SqliteDriverTest, ExtensionsSessionsHooksAndCommands)
     sql::SqliteOptions opt;
     opt.extensions = ext;
     opt.clock = [] { return QDateTime(QDate(2024, 12, 13), QTime(8, 0)); };
+    opt.createMissing = true;
     Connection c(sql::sqliteDriverFactory(opt));
     c.params().set("Database", dir.filePath("e.db"));
     c.params().set("User_Name", "joao");
@@ -398,6 +403,31 @@ TEST_F(SqliteDriverTest, TheFileRunsInWalMode)
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
     sqlite3_finalize(st);
     sqlite3_close(raw);
+}
+
+TEST_F(SqliteDriverTest, AMissingFileIsCreatedOnlyWhenAsked)
+{
+    const QString missing = dir.filePath(QStringLiteral("missing.db"));
+    Connection plain(sql::sqliteDriverFactory());
+    plain.params().set("Database", missing);
+    try {
+        plain.open();
+        FAIL() << "a missing file opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-12154: database not found: ") + missing);
+    }
+    EXPECT_FALSE(plain.connected());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+
+    sql::SqliteOptions opt;
+    opt.createMissing = true;
+    Connection creating(sql::sqliteDriverFactory(opt));
+    creating.params().set("Database", missing);
+    creating.open();
+    creating.execSQL("CREATE TABLE ARVEN.T (ID NUMBER(10))");
+    creating.close();
+    plain.open();  // now it exists
+    EXPECT_EQ(scalar(plain, "SELECT COUNT(*) FROM ARVEN.T").toInt(), 0);
 }
 
 TEST_F(SqliteDriverTest, InMemoryDatabase)

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using arven::data::ColumnType;
@@ -94,7 +95,12 @@ TEST(ArvenSqlTool, RunsAScriptOnANewFileAndReportsFailures)
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("shell.db"));
-    const ToolRun first = runTool({db}, QStringLiteral(
+    // A mistyped file is not found and not made; --create makes it.
+    const ToolRun missing = runTool({db, QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("ORA-12154: database not found: ") + db)) << missing.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(db));
+    const ToolRun first = runTool({db, QStringLiteral("--create")}, QStringLiteral(
         "CREATE TABLE ARVEN_PEC.LOTE (ID NUMBER(8), NOME VARCHAR2(20), DATA DATE);\n"
         "INSERT INTO ARVEN_PEC.LOTE VALUES (1, 'D''AVILA', TO_DATE('13/12/2024', 'DD/MM/YYYY'))\n"
         "/\n"
@@ -115,6 +121,7 @@ TEST(ArvenSqlTool, RunsAScriptOnANewFileAndReportsFailures)
     EXPECT_EQ(again.out, QStringLiteral("NOME\nD'AVILA\n"));
     EXPECT_EQ(runTool({db, QStringLiteral("-e"), QStringLiteral("DELETE NAO_EXISTE")}).status, 1);
     EXPECT_EQ(runTool({}).status, 2);  // usage
+    EXPECT_EQ(runTool({db, QStringLiteral("--create"), QStringLiteral("--user"), QStringLiteral("X")}).status, 2);
 }
 
 }  // namespace

@@ -215,6 +215,62 @@ TEST_F(FormTest, DateEditReadsOnlyCompleteValidDates)
     EXPECT_FALSE(d.Date().isValid());
 }
 
+// Leaving the date edit with an impossible date warns, brings back the date
+// it held and runs no exit event; a real date is taken and runs it.
+TEST_F(FormTest, DateEditRefusesAnImpossibleDateWhenLeft)
+{
+    Form form;
+    DateEdit d(&form, QStringLiteral("cxDateEditDataAbate"));
+    int exits = 0;
+    QDate seenByExit;
+    d.OnExit = [&] {
+        ++exits;
+        seenByExit = d.Date();
+    };
+    auto leave = [&] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&d, &out);
+    };
+    d.setDate(QDate(2026, 2, 14));
+    const struct {
+        const char* typed;
+        bool refused;
+        QDate after;
+    } cases[] = {
+        {"31/02/2026", true, QDate(2026, 2, 14)},
+        {"abc", true, QDate(2026, 2, 14)},         // the mask leaves nothing of it
+        {"12/1", true, QDate(2026, 2, 14)},        // incomplete
+        {"", true, QDate(2026, 2, 14)},            // erased
+        {"29/02/2024", false, QDate(2024, 2, 29)},
+        {"00/00/0000", true, QDate(2024, 2, 29)},  // back to the date taken last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        exits = 0;
+        ScriptedDialogs dialogs(gtestReporter());
+        if (c.refused) dialogs.expect(QStringLiteral("Data inválida!"), mrOk, DialogType::Warning);
+        d.setText(QString::fromLatin1(c.typed));
+        leave();
+        EXPECT_EQ(d.Date(), c.after);
+        EXPECT_EQ(exits, c.refused ? 0 : 1);
+        if (c.refused) {
+            ASSERT_EQ(dialogs.records().size(), 1u);
+            EXPECT_EQ(dialogs.records()[0].caption, kCaptionAdvertencia);
+            EXPECT_EQ(dialogs.records()[0].buttons, mbOK);
+        } else {
+            EXPECT_EQ(seenByExit, c.after);
+        }
+    }
+
+    // An edit holding no date may be left blank.
+    d.Clear();
+    exits = 0;
+    ScriptedDialogs none(gtestReporter());
+    leave();
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(d.Date().isValid());
+}
+
 TEST_F(FormTest, ExitRunsWhenFocusMovesOnNotWhenAnotherWindowOrPopupTakesIt)
 {
     Form form;

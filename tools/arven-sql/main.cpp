@@ -4,6 +4,8 @@
 //   arven-sql DBFILE -e 'STATEMENT'   one statement
 //   --user U [--password P]           log in as a suite user: the suite's
 //                                     stored routines become available
+//   --create                          make DBFILE a new, empty database when
+//                                     it does not exist (never with --user)
 //
 // Without --user the file is opened as a plain embedded database (whoever
 // can read the file owns it). The password may come from ARVEN_PASSWORD
@@ -23,9 +25,10 @@ namespace {
 
 int usage(QTextStream& err)
 {
-    err << "usage: arven-sql DBFILE [--user USER [--password PASSWORD]] [-e STATEMENT]\n"
+    err << "usage: arven-sql DBFILE [--create | --user USER [--password PASSWORD]] [-e STATEMENT]\n"
            "Reads statements and blocks from standard input, each ended by a line holding only \"/\"\n"
-           "(a plain statement may also end with \";\" at the end of a line).\n";
+           "(a plain statement may also end with \";\" at the end of a line).\n"
+           "A missing DBFILE is an error unless --create is given.\n";
     return 2;
 }
 
@@ -41,6 +44,7 @@ int main(int argc, char** argv)
     QString file, user, password, statement;
     bool haveStatement = false;
     bool havePassword = false;
+    bool create = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> std::optional<QString> {
@@ -53,6 +57,8 @@ int main(int argc, char** argv)
             if (a == QLatin1String("-e")) { statement = *v; haveStatement = true; }
             else if (a == QLatin1String("--user")) user = *v;
             else { password = *v; havePassword = true; }
+        } else if (a == QLatin1String("--create")) {
+            create = true;
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             return usage(err);
         } else if (file.isEmpty() && !a.startsWith(QLatin1Char('-'))) {
@@ -61,12 +67,14 @@ int main(int argc, char** argv)
             return usage(err);
         }
     }
-    if (file.isEmpty()) return usage(err);
+    if (file.isEmpty() || (create && !user.isEmpty())) return usage(err);
     if (!havePassword) password = qEnvironmentVariable("ARVEN_PASSWORD");
 
     arven::data::Connection conn;
     if (user.isEmpty()) {
-        conn.setDriverFactory(arven::sql::sqliteDriverFactory());
+        arven::sql::SqliteOptions options;
+        options.createMissing = create;
+        conn.setDriverFactory(arven::sql::sqliteDriverFactory(std::move(options)));
     } else {
         conn.setDriverFactory(arven::server::suiteDriverFactory());
         conn.params().set(QStringLiteral("User_Name"), user);
