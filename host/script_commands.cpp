@@ -165,9 +165,12 @@ void doubleClickRow(ui::Form& window, const QString& name, const QString& number
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-// The value a column's editor stores for what the script gives.
+// The value a column's editor stores for what the script gives; "" clears
+// a lookup or text cell to null, as the operator emptying it would.
 QVariant editorValue(ui::GridColumn& col, const QString& value)
 {
+    if (value.isEmpty() && col.Editor() != ui::ColumnEditor::CheckBox && col.Editor() != ui::ColumnEditor::ComboBox)
+        return QVariant();
     switch (col.Editor()) {
     case ui::ColumnEditor::CheckBox:
         if (value == col.CheckedValue().toString()) return col.CheckedValue();

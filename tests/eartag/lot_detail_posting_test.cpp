@@ -244,6 +244,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ChronologyCase{"NoDiaSbEx", 43, {{"NUMERO_DIA", QStringLiteral("Sem DIA")}, {"NUMERO_BRINCO", QStringLiteral("SB-EX")}}, 1}),
     [](const ::testing::TestParamInfo<ChronologyCase>& i) { return std::string(i.param.name); });
 
+TEST_F(LotDetailPostingTest, ClosingTheAgeDropDownPostsAtOnce)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(43);
+    // The operator picks the same age again: a post that counts for nothing.
+    edit({{"ID_IDADE", 1}});
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    w.DTVGtaColumn2->OnCloseUp(*w.DTVGtaColumn2);
+    EXPECT_EQ(w.cds_Brincos->state(), data::DataSetState::Browse);
+    EXPECT_EQ(trace.count(), 0);
+    // A refused age stays in the row, still being edited.
+    edit({{"ID_IDADE", 2}});
+    dialogs.expect(todayWarning()).expect(QStringLiteral("Idade não permitida para o gênero informado"));
+    EXPECT_THROW(w.DTVGtaColumn2->OnCloseUp(*w.DTVGtaColumn2), EAbort);
+    EXPECT_EQ(w.cds_Brincos->state(), data::DataSetState::Edit);
+}
+
 TEST_F(LotDetailPostingTest, TheFirstNewRowOfADateGetsSequenceOneAndBadgeOneOfOne)
 {
     TF_ManutencaoBrincosDetalhe& w = openOn(41, {QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET DATA_ABATE = DATE '2024-12-12' "
