@@ -212,6 +212,24 @@ TEST_F(LotDetailPostingTest, ACountingPostCompletesTheRowClassifiesAndReloadsOnc
               QStringList{QStringLiteral("F|CAL|1")});
 }
 
+TEST_F(LotDetailPostingTest, AnAnomalyRowLeftOpenInTheTabIsWrittenWithThePost)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(43);
+    data::ClientDataSet& tab = *w.cds_HistoricoAnomalia;
+    tab.append();
+    for (const auto& [f, v] : Values{{"ID_HISTORICO_ANOMALIA", 500}, {"ID_REGISTRO_ABATE", 43}, {"MOTIVO_DESCLASSIFICACAO", QStringLiteral("HEM")},
+                                     {"RESULTADO_CLASSIFICACAO", QStringLiteral("EX")}, {"PONTO_CONTROLE", QStringLiteral("CUR")},
+                                     {"BANDA", QStringLiteral("AB")}, {"MANUAL", 1}})
+        tab.fieldByName(QString::fromLatin1(f)).setValue(v);
+    edit({{"SITUACAO", QStringLiteral("Não Conforme")}});
+    dialogs.expect(todayWarning());
+    ASSERT_TRUE(post());
+    EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("HEM|AB|CUR|EX")});
+    // The tab shows the animal's rows as the server has them now.
+    EXPECT_EQ(w.cxGrid1DBTableView1->ViewRows().size(), 1u);
+    EXPECT_EQ(tab.changeCount(), 0);
+}
+
 struct ChronologyCase {
     const char* name;
     int animal;
