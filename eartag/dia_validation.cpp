@@ -188,12 +188,13 @@ void TF_ManutencaoBrincosDetalhe::validaDadosDIADuplicados()
     dia.paramByName(QStringLiteral("LOTE")).setValue(lotValue("ID_LOTE_ABATE"));
     dia.open();
     // Kept open: the second phase compares the row with this DIA.
-    if (dia.eof()) return;
 
     const data::DataSetField& idDia = row.fieldByName(QStringLiteral("ID_DIA"));
     const data::DataSetField& brinco = row.fieldByName(QStringLiteral("NUMERO_BRINCO"));
     const bool novo = row.state() == data::DataSetState::Insert;
-    const bool outroDia = novo || !data::sameValue(idDia.oldValue(), idDia.value());
+    // Without a DIA of the lot ("Sem DIA") there is no DIA to test, but an
+    // ear tag is still one animal's only: it is tested all the same.
+    const bool outroDia = !dia.eof() && (novo || !data::sameValue(idDia.oldValue(), idDia.value()));
     const bool outroBrinco = !data::sameValue(brinco.oldValue(), brinco.value());
     if (!outroDia && !outroBrinco) return;
 

@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("O DIA \"DIA-E\" já existe!"), false},
         RefusalCase{"DuplicateEarTagOtherLot", {}, 43, {{"NUMERO_BRINCO", QStringLiteral("BR7")}},
                     QStringLiteral("O Brinco \"BR7\" já existe!"), false},
+        RefusalCase{"DuplicateEarTagWithoutDia", {}, 43, {{"NUMERO_DIA", QStringLiteral("Sem DIA")}, {"NUMERO_BRINCO", QStringLiteral("BR7")}},
+                    QStringLiteral("O Brinco \"BR7\" já existe!"), false},
         RefusalCase{"DuplicateEarTagOtherCompany", {}, 41, {{"NUMERO_BRINCO", QStringLiteral("BR61")}},
                     QStringLiteral("O Brinco \"BR61\" já existe!"), false},
         RefusalCase{"AgeOnClosedLot", {kCloseLot}, 41, {{"ID_IDADE", 2}},
