@@ -186,9 +186,10 @@ void TF_ManutencaoBrincosDetalhe::checkEarTag(data::ClientDataSet& row)
 
 void TF_ManutencaoBrincosDetalhe::checkAge(data::ClientDataSet& row)
 {
+    // A new row's age always counts as changed; an edited row's only when it
+    // really changed (a row still without an age may be corrected otherwise).
     const data::DataSetField& idade = F(row, "ID_IDADE");
-    const QVariant atual = idade.isNull() ? QVariant(0.0) : QVariant(idade.asFloat());
-    if (data::sameValue(idade.oldValue(), atual)) return;
+    if (row.state() != data::DataSetState::Insert && data::sameValue(idade.oldValue(), idade.value())) return;
     if (lotFlag("ABATE_ENCERRADO") && Q_ParametrosCompraGado->active() && !Q_ParametrosCompraGado->eof()
         && Q_ParametrosCompraGado->fieldByName(QStringLiteral("ACERTO_POR_IDADE_ANIMAL")).asFloat() == 1) {
         ui::MessageDlg(QStringLiteral("Atenção! Não é possível alterar a Idade em Lotes com Abate Encerrado!"),

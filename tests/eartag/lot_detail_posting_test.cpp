@@ -170,6 +170,16 @@ TEST_F(LotDetailPostingTest, AnAnimalWithoutWeighingUpdatesNoWeighing)
               QStringList{QStringLiteral("4")});
 }
 
+TEST_F(LotDetailPostingTest, ARowStillWithoutAnAgeCanBeCorrectedOtherwise)
+{
+    openOn(42, {QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_IDADE = NULL WHERE ID_REGISTRO_ABATE = 42")});
+    edit({{"ID_TIPIFICACAO", 4}});
+    dialogs.expect(todayWarning());
+    ASSERT_TRUE(post());
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_TIPIFICACAO, ID_IDADE FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 42")),
+              QStringList{QStringLiteral("4|NULL")});
+}
+
 TEST_F(LotDetailPostingTest, TogglingOnlyTheMarkSendsNothingAndWaitsForTheNextPostThatCounts)
 {
     TF_ManutencaoBrincosDetalhe& w = openOn(42);
