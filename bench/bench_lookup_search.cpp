@@ -5,7 +5,7 @@
 #include "platform/sql/sqlite_driver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing.h"
-#include "search/C_PesquisaGlobal_av.h"
+#include "search/lookup_search_dialog.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
 #pragma once
-// The data-aware edit: shows a field of its data source's current record
+// TDBEdit (the old platform's data-aware edit): shows a field of its data source's current record
 // and writes what the operator types back into it.
+#include "components/field_binding.h"
 #include "platform/ui/controls.h"
 
 namespace arven::data {
@@ -17,22 +18,18 @@ public:
     explicit DBEdit(QWidget* parent, const QString& name = {});
     ~DBEdit() override;
 
-    data::DataSource* DataSource() const { return source_; }
-    void setDataSource(data::DataSource* source);
-    const QString& DataField() const { return dataField_; }
-    void setDataField(const QString& field);
+    data::DataSource* DataSource() const { return binding_.dataSource(); }
+    void setDataSource(data::DataSource* source) { binding_.setDataSource(source); }
+    const QString& DataField() const { return binding_.dataField(); }
+    void setDataField(const QString& field) { binding_.setDataField(field); }
 
     // The bound field, or null when the source, its dataset or the field is missing.
-    data::DataSetField* Field() const;
+    data::DataSetField* Field() const { return binding_.field(); }
 
 private:
     void refresh();
-    void typed();
 
-    data::DataSource* source_ = nullptr;
-    int handle_ = 0;
-    QString dataField_;
-    bool refreshing_ = false;
+    FieldBinding binding_{[this] { refresh(); }};
 };
 
 }  // namespace arven

@@ -9,12 +9,6 @@ namespace arven {
 
 namespace {
 
-data::Connection* mainConnection()
-{
-    if (!Global_Library) throw Exception(QStringLiteral("The connection module does not exist"));
-    return &Global_Library->DBXConnection;
-}
-
 // The DIAs of the lot: DIA -> GTA -> reception -> reception item -> pen lot.
 const QString kDiasDoLote = QStringLiteral(
     "  FROM ARVEN_PEC.DIA D, ARVEN_PEC.GTA G, ARVEN_PEC.RECEBIMENTO_GADO RG,\n"

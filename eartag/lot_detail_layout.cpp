@@ -3,6 +3,8 @@
 // that follows the operator's permissions.
 #include "eartag/lot_detail_window.h"
 
+#include "components/data_control.h"
+#include "eartag/detail_item_window.h"
 #include "eartag/lot_list_window.h"
 
 #include <QGroupBox>
@@ -101,6 +103,8 @@ void TF_ManutencaoBrincosDetalhe::buildLayout()
     Edit1->setGeometry(700, 46, 30, 20);
     Edit1->setVisible(false);
     Edit1->setEnabled(false);
+    avDataControl1 = new TavDataControl(this, QStringLiteral("avDataControl1"));
+    avDataControl1->setFormDetail([this] { return std::make_unique<TF_ManutencaoBrincosDetalheItem>(ds_Brincos); });
     clientLayout()->addWidget(Panel3);
 
     // --- the animals ---

@@ -11,13 +11,6 @@ namespace arven {
 
 namespace {
 
-// The lot list every reading goes through; the window is never opened without one.
-TF_ManutencaoBrincos& lotList()
-{
-    if (!F_ManutencaoBrincos) throw Exception(QStringLiteral("The lot list window does not exist"));
-    return *F_ManutencaoBrincos;
-}
-
 QVariant listCompany()
 {
     const QVariant key = lotList().DBLookupComboBoxEmpresa->KeyValue();

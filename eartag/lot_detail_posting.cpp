@@ -22,12 +22,6 @@ namespace {
 
 const QString kSemDia = QStringLiteral("Sem DIA");
 
-TF_ManutencaoBrincos& lotList()
-{
-    if (!F_ManutencaoBrincos) throw Exception(QStringLiteral("The lot list window does not exist"));
-    return *F_ManutencaoBrincos;
-}
-
 QVariant lotValue(const char* field)
 {
     data::ClientDataSet& lots = *lotList().Main_CDS;

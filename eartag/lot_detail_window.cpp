@@ -1,5 +1,6 @@
 #include "eartag/lot_detail_window.h"
 
+#include "components/data_control.h"
 #include "eartag/grid_styles.h"
 #include "session/global_library.h"
 
@@ -19,6 +20,9 @@ TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(QWidget* owner) : TCF_S
 TF_ManutencaoBrincosDetalhe::~TF_ManutencaoBrincosDetalhe()
 {
     unbindHeader();
+    // The data control's item window is bound to the animal list: it goes first.
+    delete avDataControl1;
+    avDataControl1 = nullptr;
     releaseControls();
     // The lists close as they go; nothing may reload or remember then.
     for (auto& ds : datasets_) {
@@ -32,8 +36,7 @@ TF_ManutencaoBrincosDetalhe::~TF_ManutencaoBrincosDetalhe()
 void TF_ManutencaoBrincosDetalhe::FormCreate()
 {
     TCF_Single_Form7::FormCreate();
-    // The detail item window as the data control's detail form comes with
-    // that window; the grid takes the connection module's styles.
+    // The grid takes the connection module's styles.
     if (Global_Library) applyGridStyleSheet(*DTVGta, Global_Library->Default);
 }
 

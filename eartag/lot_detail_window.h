@@ -1,8 +1,9 @@
 #pragma once
-// TF_ManutencaoBrincosDetalhe, "Consulta de Rastreabilidade Detalhe": the
-// animals of one slaughter lot, one row per slaughter record, with the
-// choice lists of each column, the side buttons of the lot's operations and
-// the anomaly and occurrence tabs of the current animal.
+// TF_ManutencaoBrincosDetalhe (unit U_ManutencaoBrincosDetalhe), "Consulta
+// de Rastreabilidade Detalhe": the animals of one slaughter lot, one row per
+// slaughter record, with the choice lists of each column, the side buttons of
+// the lot's operations and the anomaly and occurrence tabs of the current
+// animal.
 //
 // The lot list sets the lot id in Q_Brincos (parameter ID_LOTE_ABATE, as an
 // integer) and shows the window modally; everything else the window reads
@@ -15,12 +16,24 @@
 //   lot_detail_datasets.cpp  the cached lists and single statements
 //   lot_detail_loading.cpp   the show sequence, row change, before close
 //   lot_detail_lookups.cpp   traceability codes, DIA and ear-tag lists
-//   lot_detail_anomaly_routines.cpp  statements on an animal's anomaly rows
-//   lot_detail_posting.cpp   before/after post, insert, delete, reconcile
-//   lot_detail_destination.cpp  a changed destination: checks and writes
-//   dia_validation.cpp       the animal against its DIA (traceability 2)
+// and, as the rules that change data arrive, each in its own file:
+//   lot_detail_posting.cpp          RegistroAlterado; before and after post,
+//                                   insert and delete of an animal; reconcile
+//   lot_detail_destination.cpp      a half-carcass's destination change
+//   lot_detail_dia_check.cpp        DefineValidacoesDIA, ValidaDadosDIA,
+//                                   ExcedeQuantidadeSexo
+//   lot_detail_anomaly_routines.cpp ExisteAnomalia, MarcaAnomaliaManual,
+//                                   ExcluiAnomalia, Q_InsereAnomalia
+//   lot_detail_anomalies.cpp        the anomaly tab: new rows, the checks,
+//                                   storage and propagation
+//   lot_detail_anomaly_removal.cpp  removing anomalies and reclassifying
+//   lot_detail_selection.cpp        sequence moves, deletion, marking, B_Sair
+//   lot_detail_occurrences.cpp      quality occurrences
+//   lot_detail_labels.cpp           the classification label button (the
+//                                   composition and ports are in labels/)
+//   lot_detail_graphics.cpp         the printer graphics upload button
 #include "eartag/traceability_code.h"
-#include "forms/C_Single_Form.h"
+#include "forms/single_form.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_source.h"
 #include "platform/data/provider.h"
@@ -37,6 +50,7 @@ class QGroupBox;
 namespace arven {
 
 class TF_ManutencaoBrincos;
+class TavDataControl;
 
 // Holder of the disqualification reason chosen in the anomaly tab.
 struct TMotivoDesclassificacao {
@@ -65,6 +79,9 @@ public:
     ui::Label* lblEtiquetas;
     ui::Gauge* Gauge1;
     ui::Edit* Edit1;
+    // Its detail form is the item window; no button or dataset is attached,
+    // so nothing here opens it.
+    TavDataControl* avDataControl1;
 
     // --- the animals grid and its buttons ---
     QGroupBox* GroupBox1;

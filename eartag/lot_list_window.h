@@ -1,5 +1,5 @@
 #pragma once
-// TF_ManutencaoBrincos, "Consulta de Rastreabilidade": the window the host
+// TF_ManutencaoBrincos (unit U_ManutencaoBrinco), "Consulta de Rastreabilidade": the window the host
 // opens. The operator picks a company and a slaughter date and sees that
 // day's slaughter lots (one per cattle purchase order) in slaughter order;
 // opens a lot in the detail window; reorganises the day's slaughter sequence
@@ -21,9 +21,9 @@
 //    PERMITE_IMP_ETQ_MAN_BRINCO (read once per show; an operator without a
 //    staff row has neither: use PermiteReorganizar() / PermiteImprimir(),
 //    which read a missing row as 0).
-#include "components/avFiltro.h"
-#include "eartag/db_lookup_combo.h"
-#include "forms/C_EntryGrid7.h"
+#include "components/filter_panel.h"
+#include "components/db_lookup_combo.h"
+#include "forms/entry_grid_form.h"
 #include "platform/ui/grid_view.h"
 
 #include <memory>
@@ -96,6 +96,11 @@ protected:
     void Main_CDSAfterOpen() override;
 
 private:
+    // Construction, one step per concern (layout, datasets).
+    void createToolBar();
+    void createDatasets();
+    void createFilterPanel();
+    void createGrid();
     // The selected company as a number (null when none).
     QVariant selectedCompany() const;
     // Runs a reorganise or undo block after its question; reports the
@@ -112,5 +117,9 @@ private:
 
 // The library-wide reference to the most recently created lot list.
 extern TF_ManutencaoBrincos* F_ManutencaoBrincos;
+
+// F_ManutencaoBrincos for the windows that read the lot being maintained;
+// throws when no lot list exists (they are never opened without one).
+TF_ManutencaoBrincos& lotList();
 
 }  // namespace arven

@@ -14,22 +14,6 @@ namespace arven {
 
 TF_ManutencaoBrincoHistoricoSequencia* F_ManutencaoBrincoHistoricoSequencia = nullptr;
 
-namespace {
-
-data::Connection* mainConnection()
-{
-    if (!Global_Library) throw Exception(QStringLiteral("The connection module does not exist"));
-    return &Global_Library->DBXConnection;
-}
-
-TF_ManutencaoBrincos& lotList()
-{
-    if (!F_ManutencaoBrincos) throw Exception(QStringLiteral("The lot list is not open"));
-    return *F_ManutencaoBrincos;
-}
-
-}  // namespace
-
 TF_ManutencaoBrincoHistoricoSequencia::TF_ManutencaoBrincoHistoricoSequencia(QWidget* owner)
     : TCF_Single_Form7(owner)
 {

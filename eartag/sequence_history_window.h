@@ -1,12 +1,12 @@
 #pragma once
-// TF_ManutencaoBrincoHistoricoSequencia, "Histórico de Reorganização da
+// TF_ManutencaoBrincoHistoricoSequencia (unit U_ManutencaoBrincoHistoricoSequencia), "Histórico de Reorganização da
 // Sequência de Abate": every recorded change of an animal's slaughter
 // sequence for the lot list's company and slaughter date. The first tab
 // lists the changes made by reorganising the whole day (still undoable),
 // the second those made animal by animal; rows by lot sequence, then current
 // sequence, then newest change first. Reloaded on show and on every tab
 // change.
-#include "forms/C_Single_Form.h"
+#include "forms/single_form.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_source.h"
 #include "platform/data/provider.h"

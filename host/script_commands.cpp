@@ -3,7 +3,7 @@
 #include "host/script_error.h"
 #include "host/script_keys.h"
 #include "platform/data/client_dataset.h"
-#include "platform/data/data_source.h"
+#include "platform/data/errors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/form.h"
@@ -19,7 +19,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QApplication>
 #include <QTest>
 
 namespace arven::host {
@@ -141,7 +140,7 @@ int visibleColumn(ui::GridView& g)
 int checkedRow(ui::GridView& g, const QString& number)
 {
     const int n = number.toInt();
-    const int rows = static_cast<int>(g.ViewRows().size());
+    const int rows = static_cast<int>(g.viewRows().size());
     if (n < 1 || n > rows)
         throw ScriptError{QStringLiteral("row %1 is out of range: %2 has %3 row(s)").arg(number, g.objectName()).arg(rows)};
     return n - 1;
@@ -167,38 +166,15 @@ void doubleClickRow(ui::Form& window, const QString& name, const QString& number
 
 // The value a column's editor stores for what the script gives; "" clears
 // a lookup or text cell to null, as the operator emptying it would.
-QVariant editorValue(ui::GridColumn& col, const QString& value)
+QVariant editorValue(const ui::GridColumn& col, const QString& value)
 {
     if (value.isEmpty() && col.Editor() != ui::ColumnEditor::CheckBox && col.Editor() != ui::ColumnEditor::ComboBox)
         return QVariant();
-    switch (col.Editor()) {
-    case ui::ColumnEditor::CheckBox:
-        if (value == col.CheckedValue().toString()) return col.CheckedValue();
-        if (value == col.UncheckedValue().toString()) return col.UncheckedValue();
-        throw ScriptError{QStringLiteral("%1 is checked with \"%2\" and unchecked with \"%3\", not \"%4\"")
-                              .arg(col.FieldName(), col.CheckedValue().toString(), col.UncheckedValue().toString(), value)};
-    case ui::ColumnEditor::LookupCombo: {
-        data::ClientDataSet* list = col.ListSource() ? col.ListSource()->dataSet() : nullptr;
-        if (!list || !list->active()) throw ScriptError{QStringLiteral("the list of %1 is not open").arg(col.FieldName())};
-        // The shown text first, then the key as typed.
-        QVariant key = list->lookup(col.ListField(), value, col.KeyField());
-        if (key.isNull()) {
-            bool number = false;
-            const double d = value.toDouble(&number);
-            key = list->lookup(col.KeyField(), number ? QVariant(d) : QVariant(value), col.KeyField());
-        }
-        if (key.isNull()) throw ScriptError{QStringLiteral("the list of %1 has no \"%2\"").arg(col.FieldName(), value)};
-        return key;
+    try {
+        return col.valueForText(value);
+    } catch (const Exception& e) {
+        throw ScriptError{e.message()};
     }
-    case ui::ColumnEditor::ComboBox:
-        if (!col.Items().contains(value))
-            throw ScriptError{QStringLiteral("%1 offers %2, not \"%3\"").arg(col.FieldName(), col.Items().join(QStringLiteral(", ")), value)};
-        return value;
-    case ui::ColumnEditor::Text:
-    case ui::ColumnEditor::ButtonEdit:
-        break;
-    }
-    return value;
 }
 
 void setField(ui::Form& window, const QString& name, const QString& field, const QString& value)

@@ -1,36 +1,70 @@
 #!/usr/bin/env bash
-# Fails when a file includes across the layering: QtWidgets only in the window
-# folders, and the platform layers never include from the folders above them.
+# The layer check. Each source folder may include only from itself and from
+# the folders its row of the table below names; QtWidgets only in the window
+# folders. The table is the one docs/architecture.md shows and the CMake
+# links follow (a target's include path holds only what it links, so the
+# build refuses a wrong include too; this check also catches one a
+# transitive link would let through).
+#
+#   check_layers.sh [ROOT]     ROOT: the tree to check (default: this repository)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+root=${1:-"$(dirname "$0")/.."}
+cd "$root" || exit 2
+
+# folder -> the folders it may include from (besides itself)
+declare -A allowed=(
+  [platform/data]=""
+  [platform/os]="platform/data"
+  [platform/sql]="platform/data"
+  [platform/server]="platform/data platform/sql"
+  [platform/ui]="platform/data"
+  [search]="platform/data platform/ui"
+  [components]="platform/data platform/os platform/ui search"
+  [forms]="platform/data platform/ui components"
+  [session]="platform/data platform/os"
+  [eartag]="platform/data platform/os platform/ui session search components forms"
+  [labels]="platform/data platform/os platform/ui session search components forms"
+  [library]="platform/data platform/os platform/sql platform/server platform/ui session search components forms eartag labels"
+  [host]="platform/data platform/os platform/ui session library"
+  [tools/arven-sql]="platform/data platform/sql platform/server"
+  [tools/arven-demo-db]="platform/data platform/sql platform/server"
+  [bench]="platform/data platform/os platform/sql platform/server platform/ui session search components forms eartag labels library"
+  [fuzz]="platform/data platform/sql"
+)
+# Folders whose files may include QtWidgets.
+widgets="platform/ui search components forms eartag labels library host"
+
 status=0
+fail() { echo "layering: $*"; status=1; }
 
-widget_ok='^(platform/ui|forms|components|search|eartag|labels|library|host|tests/(ui|forms|components|search|eartag|labels|library|host|tools))/'
-while IFS= read -r f; do
-  if ! [[ "$f" =~ $widget_ok ]]; then
-    echo "layering: $f includes QtWidgets outside the window folders"
-    status=1
-  fi
-done < <(grep -rlE '#include\s*[<"](QtWidgets|QWidget|QApplication|QDialog|QMainWindow|QTableView|QMessageBox)' \
-           --include='*.h' --include='*.cpp' platform forms components search eartag labels library host session tools 2>/dev/null)
-
-# platform/<layer> may include only from itself and the layers below it.
-check() {
-  local layer=$1; shift
-  local allowed=$*
-  [ -d "platform/$layer" ] || return 0
-  while IFS= read -r line; do
-    inc=$(sed -E 's/.*#include\s*"([^"]+)".*/\1/' <<<"$line")
+for folder in "${!allowed[@]}"; do
+  [ -d "$folder" ] || continue
+  ok_list="$folder ${allowed[$folder]}"
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    inc=$(sed -E 's/.*#include[[:space:]]*"([^"]+)".*/\1/' <<<"${hit#*:}")
+    # A header beside the file ("tr_ast.h") is the folder's own.
+    [[ "$inc" != */* ]] && continue
     ok=0
-    for a in $allowed; do [[ "$inc" == $a/* ]] && ok=1; done
-    [[ "$inc" != */* ]] && ok=1
-    if [ $ok -eq 0 ]; then echo "layering: ${line%%:*} includes $inc"; status=1; fi
-  done < <(grep -rHE '#include\s*"' platform/$layer --include='*.h' --include='*.cpp')
-}
-check data platform/data
-check sql platform/data platform/sql
-check server platform/data platform/sql platform/server
-check ui platform/data platform/ui
-check os platform/data platform/os
+    for a in $ok_list; do [[ "$inc" == "$a"/* ]] && ok=1; done
+    [ $ok -eq 1 ] || fail "$file includes $inc ($folder may include only: ${ok_list// /, })"
+  done < <(grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$folder"/*.h "$folder"/*.cpp "$folder"/*/*.h "$folder"/*/*.cpp 2>/dev/null)
+
+  widget_ok=0
+  for w in $widgets; do [ "$folder" = "$w" ] && widget_ok=1; done
+  if [ $widget_ok -eq 0 ]; then
+    while IFS= read -r f; do
+      fail "$f includes QtWidgets outside the window folders"
+    done < <(grep -lE '#include[[:space:]]*[<"](QtWidgets|QWidget|QApplication|QDialog|QMainWindow|QTableView|QMessageBox)' \
+               "$folder"/*.h "$folder"/*.cpp 2>/dev/null)
+  fi
+done
+
+# A source folder the table does not know is a layer nobody placed.
+for d in platform/* components forms search session eartag labels library host tools/* bench fuzz; do
+  [ -d "$d" ] || continue
+  ls "$d"/*.cpp "$d"/*.h >/dev/null 2>&1 || continue
+  [ -n "${allowed[$d]+x}" ] || fail "$d has no row in the layer table"
+done
 
 exit $status

@@ -7,16 +7,6 @@
 
 namespace arven {
 
-namespace {
-
-data::Connection* mainConnection()
-{
-    if (!Global_Library) throw Exception(QStringLiteral("The connection module does not exist"));
-    return &Global_Library->DBXConnection;
-}
-
-}  // namespace
-
 QString UsuarioBanco()
 {
     data::Query q(mainConnection());

@@ -13,6 +13,12 @@ namespace arven {
 
 TGlobal_Library* Global_Library = nullptr;
 
+data::Connection* mainConnection()
+{
+    if (!Global_Library) throw Exception(QStringLiteral("The connection module does not exist"));
+    return &Global_Library->DBXConnection;
+}
+
 TGlobal_Library::TGlobal_Library(QObject* owner)
     : QObject(owner), Default(defaultGridStyleSheet()), Default2(bandedGridStyleSheet())
 {

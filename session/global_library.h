@@ -1,5 +1,5 @@
 #pragma once
-// TGlobal_Library: the module's single connection module. It owns the main
+// TGlobal_Library (unit U_Global_Library): the module's single connection module. It owns the main
 // connection every statement of the module runs on, sets up each session
 // right after it connects (role, language settings, company), keeps the
 // shared grid styles and offers SetEmpresa and the notification log.
@@ -46,5 +46,9 @@ private:
 
 // The library-wide reference to the connection module (owned by the library).
 extern TGlobal_Library* Global_Library;
+
+// The connection module's DBXConnection, where every statement of the module
+// runs; throws when the module does not exist (the library is not loaded).
+data::Connection* mainConnection();
 
 }  // namespace arven

@@ -56,6 +56,13 @@ Param& Params::add(const QString& name, FieldType type, const QVariant& value)
     return items_.back();
 }
 
+Params paramsOf(NamedValues values)
+{
+    Params p;
+    for (const auto& [name, value] : values) p.add(QString::fromLatin1(name)).setValue(value);
+    return p;
+}
+
 void Params::rebuild(const QStringList& names)
 {
     std::vector<Param> next;

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace arven::data {
@@ -78,6 +80,13 @@ public:
 private:
     std::vector<Param> items_;
 };
+
+// Name/value pairs for statements whose parameters the code writes itself.
+using NamedValues = std::initializer_list<std::pair<const char*, QVariant>>;
+
+// Parameters from name/value pairs, each typed by its value: how the server's
+// routines, the demo plant and the fixtures bind their fixed statements.
+Params paramsOf(NamedValues values);
 
 // The parameter names of an Oracle statement in order of first appearance:
 // ":NAME" outside quoted literals, quoted identifiers and comments, and not

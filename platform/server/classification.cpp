@@ -63,7 +63,7 @@ public:
         Destination d;
         const sql::ResultSet rs = s_.query(QStringLiteral(
             "SELECT IDADE_MAXIMA_MESES, PH_MAXIMO, ID_DESTINO_INFERIOR FROM ARVEN_PEC.DESTINO_ABATE WHERE ID_DESTINO_ABATE = :ID"),
-            params({{"ID", key}}));
+            data::paramsOf({{"ID", key}}));
         if (!rs.rows.empty()) d = {rs.rows[0][0], rs.rows[0][1], rs.rows[0][2]};
         return destinations_.emplace(key, d).first->second;
     }
@@ -79,7 +79,7 @@ public:
             const sql::ResultSet rs = s_.query(QStringLiteral(
                 "SELECT DESCLASSIFICA, ID_DESTINO_REBAIXAMENTO FROM ARVEN_PEC.DESTINO_ABATE_MOTIVO "
                 "WHERE ID_DESTINO_ABATE = :ID AND MOTIVO_DESCLASSIFICACAO = :MOTIVO"),
-                params({{"ID", data::valueToFloat(destinationId)}, {"MOTIVO", reason}}));
+                data::paramsOf({{"ID", data::valueToFloat(destinationId)}, {"MOTIVO", reason}}));
             if (!rs.rows.empty()) r = {!data::isNull(rs.rows[0][0]) && data::valueToInteger(rs.rows[0][0]) == 1, rs.rows[0][1]};
             it = rules_.emplace(key, r).first;
         }
@@ -122,7 +122,7 @@ void classifyPh(sql::Session& s, const std::vector<QVariant>& a)
         const qint64 band = data::valueToInteger(a[1]);
         const QString text = band == 1 ? QStringLiteral("A") : band == 2 ? QStringLiteral("B") : QStringLiteral("AB");
         s.exec(QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ULTIMA_BANDA_CLASSIFICADA = :BANDA WHERE ID_REGISTRO_ABATE = :ID"),
-               params({{"BANDA", text}, {"ID", id}}));
+               data::paramsOf({{"BANDA", text}, {"ID", id}}));
     }
 }
 
@@ -138,7 +138,7 @@ void verifyChronology(sql::Session& s, const std::vector<QVariant>& a)
         "WHERE D.ID_DIA = :DIA AND G.ID_GTA = D.ID_GTA AND I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
         "AND C.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO AND C.ID_LOTE_ABATE = :LOTE "
         "AND L.ID_LOTE_ABATE = C.ID_LOTE_ABATE"),
-        params({{"DIA", dia}, {"LOTE", lot}}));
+        data::paramsOf({{"DIA", dia}, {"LOTE", lot}}));
     if (rs.rows.empty())
         refuse(QStringLiteral("O DIA %1 não pertence a nenhuma GTA do lote %2.").arg(data::formatGeneral(dia), data::formatGeneral(lot)));
     const auto& r = rs.rows.front();
@@ -155,11 +155,11 @@ void verifyChronology(sql::Session& s, const std::vector<QVariant>& a)
     if (!months) return;
     const QVariant age = scalar(s, QStringLiteral(
         "SELECT MAX(ID_IDADE) FROM ARVEN_PEC.IDADE WHERE MESES_INICIO <= :MESES AND MESES_FIM >= :MESES"),
-        params({{"MESES", *months}}));
+        data::paramsOf({{"MESES", *months}}));
     if (data::isNull(age)) return;
     s.exec(QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_IDADE = :IDADE WHERE ID_LOTE_ABATE = :LOTE "
                           "AND ID_DIA = :DIA AND ID_IDADE IS NULL"),
-           params({{"IDADE", age}, {"LOTE", lot}, {"DIA", dia}}));
+           data::paramsOf({{"IDADE", age}, {"LOTE", lot}, {"DIA", dia}}));
 }
 
 QVariant traceabilityCode(sql::Session& s, const std::vector<QVariant>& a)
@@ -169,7 +169,7 @@ QVariant traceabilityCode(sql::Session& s, const std::vector<QVariant>& a)
     const QVariant text = scalar(s, QStringLiteral(
         "SELECT S.IDENTIFICACAO FROM ARVEN_PEC.DESTINO_SIGLA_RASTREABILIDADE S, ARVEN_PEC.LOTE_ABATE L "
         "WHERE L.ID_LOTE_ABATE = :LOTE AND S.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE AND S.SIGLA = :SIGLA"),
-        params({{"LOTE", data::valueToFloat(arg(a, 0))}, {"SIGLA", data::valueToString(code)}}));
+        data::paramsOf({{"LOTE", data::valueToFloat(arg(a, 0))}, {"SIGLA", data::valueToString(code)}}));
     return data::isNull(text) ? code : text;
 }
 
@@ -181,7 +181,7 @@ void reclassifyRecord(sql::Session& s, double id)
         "SELECT L.ID_DESTINO_ABATE, I.MESES_FIM, R.PH_A, R.PH_B, R.NUMERO_BRINCO, R.ID_LOTE_ABATE "
         "FROM ARVEN_PEC.REGISTRO_ABATE R JOIN ARVEN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE "
         "LEFT JOIN ARVEN_PEC.IDADE I ON I.ID_IDADE = R.ID_IDADE WHERE R.ID_REGISTRO_ABATE = :ID"),
-        params({{"ID", id}}));
+        data::paramsOf({{"ID", id}}));
     if (rs.rows.empty()) refuse(QStringLiteral("Registro de abate %1 não encontrado.").arg(data::formatGeneral(id)));
     const auto& rec = rs.rows.front();
     const QVariant lotDestination = rec[0];
@@ -190,7 +190,7 @@ void reclassifyRecord(sql::Session& s, double id)
     for (const auto& r : s.query(QStringLiteral(
              "SELECT MOTIVO_DESCLASSIFICACAO, NVL(PONTO_CONTROLE, 'CAL'), NVL(BANDA, 'AB'), RESULTADO_CLASSIFICACAO "
              "FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = :ID ORDER BY ID_HISTORICO_ANOMALIA"),
-             params({{"ID", id}})).rows)
+             data::paramsOf({{"ID", id}})).rows)
         anomalies.push_back({data::valueToString(r[0]), data::valueToString(r[1]).toUpper(),
                              data::valueToString(r[2]).toUpper(), data::valueToString(r[3])});
 
@@ -240,7 +240,7 @@ void reclassifyRecord(sql::Session& s, double id)
 
     QString sql = QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET RESULTADO_CLASSIFICACAO = :RESULTADO, "
                                  "PROCEDENCIA_FINAL = :FINAL_A, PROCEDENCIA_FINAL_B = :FINAL_B");
-    data::Params p = params({{"RESULTADO", result}, {"FINAL_A", finals[0]}, {"FINAL_B", finals[1]}, {"ID", id}});
+    data::Params p = data::paramsOf({{"RESULTADO", result}, {"FINAL_A", finals[0]}, {"FINAL_B", finals[1]}, {"ID", id}});
     int n = 0;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
         const QString name = QStringLiteral("P%1").arg(n++);

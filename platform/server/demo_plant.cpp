@@ -2,6 +2,7 @@
 
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
+#include "platform/server/insert_row.h"
 #include "platform/server/suite_extensions.h"
 
 #include <QDateTime>
@@ -44,18 +45,7 @@ QDateTime at(const QDate& d, int h = 0, int m = 0) { return QDateTime(d, QTime(h
 class Writer {
 public:
     explicit Writer(data::Connection& c) : c_(c) {}
-    void row(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
-    {
-        QStringList cols, marks;
-        data::Params p;
-        for (const auto& [name, value] : values) {
-            cols << QString::fromLatin1(name);
-            marks << QLatin1Char(':') + QString::fromLatin1(name);
-            p.add(QString::fromLatin1(name)).setValue(value);
-        }
-        c_.execSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QStringLiteral(", ")),
-                                                                          marks.join(QStringLiteral(", "))), p);
-    }
+    void row(const QString& table, data::NamedValues values) { insertRow(c_, table, values); }
     double nextval(const QString& sequence)
     {
         auto lease = c_.acquire(QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(sequence));
@@ -64,12 +54,7 @@ public:
         if (!lease->fetch(r) || r.empty()) throw EDatabaseError(QStringLiteral("Sequence %1 gave no value").arg(sequence));
         return data::valueToFloat(r[0]);
     }
-    void exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> values)
-    {
-        data::Params p;
-        for (const auto& [name, value] : values) p.add(QString::fromLatin1(name)).setValue(value);
-        c_.execSQL(sql, p);
-    }
+    void exec(const QString& sql, data::NamedValues values) { c_.execSQL(sql, data::paramsOf(values)); }
 
 private:
     data::Connection& c_;

@@ -4,19 +4,16 @@
 
 namespace arven::server {
 
-void insertRow(data::Connection& c, const QString& table,
-               std::initializer_list<std::pair<const char*, QVariant>> values)
+void insertRow(data::Connection& c, const QString& table, data::NamedValues values)
 {
     QStringList cols, marks;
-    data::Params p;
-    for (const auto& [name, value] : values) {
-        cols << QString::fromLatin1(name);
-        marks << QStringLiteral(":") + QString::fromLatin1(name);
-        p.add(QString::fromLatin1(name)).setValue(value);
+    for (const auto& value : values) {
+        cols << QString::fromLatin1(value.first);
+        marks << QStringLiteral(":") + QString::fromLatin1(value.first);
     }
     c.execSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-              p);
+              data::paramsOf(values));
 }
 
 }  // namespace arven::server

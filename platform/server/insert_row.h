@@ -10,7 +10,6 @@
 
 namespace arven::server {
 
-void insertRow(data::Connection& c, const QString& table,
-               std::initializer_list<std::pair<const char*, QVariant>> values);
+void insertRow(data::Connection& c, const QString& table, data::NamedValues values);
 
 }  // namespace arven::server

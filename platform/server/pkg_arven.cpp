@@ -23,7 +23,7 @@ sql::ScalarFunction restriction(const char* column)
 {
     const QString sql = QStringLiteral("SELECT %1 FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = :USERNAME").arg(QLatin1String(column));
     return [sql](sql::Session& s, const std::vector<QVariant>&) -> QVariant {
-        return asNumber(scalar(s, sql, params({{"USERNAME", s.user()}})));
+        return asNumber(scalar(s, sql, data::paramsOf({{"USERNAME", s.user()}})));
     };
 }
 
@@ -44,7 +44,7 @@ void registerPkgArven(sql::Extensions& ext)
                          if (data::isNull(arg(a, 0))) return qint64(0);
                          const QVariant n = scalar(s,
                              QStringLiteral("SELECT COUNT(*) FROM ARVEN.LOGIN_COMPANY WHERE USERNAME = :USERNAME AND CODIGO_EMPRESA = :EMPRESA"),
-                             params({{"USERNAME", s.user()}, {"EMPRESA", data::valueToFloat(arg(a, 0))}}));
+                             data::paramsOf({{"USERNAME", s.user()}, {"EMPRESA", data::valueToFloat(arg(a, 0))}}));
                          return qint64(data::valueToInteger(n) > 0 ? 1 : 0);
                      }, 1, false});
     ext.addProcedure(QStringLiteral("ARVEN.SET_NLS_PARAMETERS"), [](sql::Session& s, const std::vector<QVariant>&) {

@@ -39,7 +39,7 @@ QVariant nextDestination(sql::Session& s, const std::vector<QVariant>& a)
         "SELECT M.DESCLASSIFICA, M.ID_DESTINO_REBAIXAMENTO FROM ARVEN_PEC.REGISTRO_ABATE R, ARVEN_PEC.LOTE_ABATE L, "
         "ARVEN_PEC.DESTINO_ABATE_MOTIVO M WHERE L.ID_LOTE_ABATE = R.ID_LOTE_ABATE AND R.ID_REGISTRO_ABATE = :ID "
         "AND M.ID_DESTINO_ABATE = %1 AND M.MOTIVO_DESCLASSIFICACAO = :MOTIVO").arg(destination),
-        params({{"ID", id}, {"MOTIVO", reason}}));
+        data::paramsOf({{"ID", id}, {"MOTIVO", reason}}));
     if (rs.rows.empty() || data::isNull(rs.rows[0][0]) || data::valueToInteger(rs.rows[0][0]) != 1) return {};
     return rs.rows[0][1];
 }

@@ -12,7 +12,7 @@ void registerPkgLayoutExp(sql::Extensions& ext)
                          const QVariant id = arg(a, 0);
                          const qint64 n = data::isNull(id) ? 0 : s.exec(QStringLiteral(
                              "UPDATE ARVEN_VEN.LAYOUT_EXP SET DATA_ULTIMA_UTILIZACAO = :AGORA WHERE ID_LAYOUT_EXP = :ID"),
-                             params({{"AGORA", s.sysdate()}, {"ID", data::valueToFloat(id)}}));
+                             data::paramsOf({{"AGORA", s.sysdate()}, {"ID", data::valueToFloat(id)}}));
                          if (n == 0)
                              refuse(QStringLiteral("Layout Etiqueta (%1) não localizado.").arg(data::valueToString(id)));
                      });

@@ -15,7 +15,7 @@ void registerPkgLoteAbate(sql::Extensions& ext)
                          const sql::ResultSet rs = s.query(QStringLiteral(
                              "SELECT P.DESCRICAO, P.MUNICIPIO, P.UF FROM ARVEN_PEC.ORDEM_COMPRA_GADO OC, ARVEN_PEC.PROPRIEDADE_RURAL P "
                              "WHERE P.ID_PROPRIEDADE_RURAL = OC.ID_PROPRIEDADE_RURAL AND OC.ID_ORDEM_COMPRA_GADO = :OC"),
-                             params({{"OC", data::valueToFloat(arg(a, 0))}}));
+                             data::paramsOf({{"OC", data::valueToFloat(arg(a, 0))}}));
                          if (rs.rows.empty()) return {};
                          const auto& r = rs.rows.front();
                          QString text = data::valueToString(r[0]);
@@ -30,7 +30,7 @@ void registerPkgLoteAbate(sql::Extensions& ext)
                          return scalar(s, QStringLiteral(
                              "SELECT E.NOME FROM ARVEN_PEC.ORDEM_COMPRA_GADO OC, ARVEN_VEN.ENTIDADE E "
                              "WHERE E.ID_ENTIDADE = OC.ID_ENTIDADE_PROPRIETARIO AND OC.ID_ORDEM_COMPRA_GADO = :OC"),
-                             params({{"OC", data::valueToFloat(arg(a, 0))}}));
+                             data::paramsOf({{"OC", data::valueToFloat(arg(a, 0))}}));
                      }, 1, false});
 }
 

@@ -20,8 +20,6 @@ void registerPkgLayoutExp(sql::Extensions& ext);
 QVariant arg(const std::vector<QVariant>& args, size_t i);
 // The first column of the first row, or null.
 QVariant scalar(sql::Session& s, const QString& sql, const data::Params& params = {});
-// Shorthand to build named parameters.
-data::Params params(std::initializer_list<std::pair<const char*, QVariant>> values);
 // Raises the server error a refused routine gives.
 [[noreturn]] void refuse(const QString& message);
 

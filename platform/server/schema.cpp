@@ -22,13 +22,6 @@ private:
     data::TraceHook previous_;
 };
 
-data::Params bind(std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    data::Params p;
-    for (const auto& [name, value] : values) p.add(QString::fromLatin1(name)).setValue(value);
-    return p;
-}
-
 }  // namespace
 
 void createSchema(data::Connection& connection)
@@ -42,15 +35,15 @@ void addLogin(data::Connection& connection, const LoginAccount& login, HashCost 
     if (user.isEmpty() || login.password.isEmpty()) throw Exception(QStringLiteral("A login needs a name and a password"));
     const QString hash = hashPassword(login.password, cost);
     TraceSuspended quiet(connection);
-    connection.execSQL(QStringLiteral("DELETE FROM ARVEN.LOGIN_COMPANY WHERE USERNAME = :USERNAME"), bind({{"USERNAME", user}}));
-    connection.execSQL(QStringLiteral("DELETE FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = :USERNAME"), bind({{"USERNAME", user}}));
+    connection.execSQL(QStringLiteral("DELETE FROM ARVEN.LOGIN_COMPANY WHERE USERNAME = :USERNAME"), data::paramsOf({{"USERNAME", user}}));
+    connection.execSQL(QStringLiteral("DELETE FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = :USERNAME"), data::paramsOf({{"USERNAME", user}}));
     connection.execSQL(QStringLiteral("INSERT INTO ARVEN.LOGIN_ACCOUNT (USERNAME, PASSWORD_HASH, NO_INSERT, NO_UPDATE, NO_DELETE) "
                                       "VALUES (:USERNAME, :HASH, :NO_INSERT, :NO_UPDATE, :NO_DELETE)"),
-                       bind({{"USERNAME", user}, {"HASH", hash}, {"NO_INSERT", login.noInsert ? 1 : 0},
+                       data::paramsOf({{"USERNAME", user}, {"HASH", hash}, {"NO_INSERT", login.noInsert ? 1 : 0},
                              {"NO_UPDATE", login.noUpdate ? 1 : 0}, {"NO_DELETE", login.noDelete ? 1 : 0}}));
     for (int company : login.companies)
         connection.execSQL(QStringLiteral("INSERT INTO ARVEN.LOGIN_COMPANY (USERNAME, CODIGO_EMPRESA) VALUES (:USERNAME, :EMPRESA)"),
-                           bind({{"USERNAME", user}, {"EMPRESA", company}}));
+                           data::paramsOf({{"USERNAME", user}, {"EMPRESA", company}}));
 }
 
 void setRolePassword(data::Connection& connection, const QString& role, const QString& password, HashCost cost)
@@ -59,9 +52,9 @@ void setRolePassword(data::Connection& connection, const QString& role, const QS
     const QString name = role.trimmed().toUpper();
     const QString hash = hashPassword(password, cost);
     TraceSuspended quiet(connection);
-    connection.execSQL(QStringLiteral("DELETE FROM ARVEN.ROLE_PASSWORD WHERE ROLE_NAME = :ROLE_NAME"), bind({{"ROLE_NAME", name}}));
+    connection.execSQL(QStringLiteral("DELETE FROM ARVEN.ROLE_PASSWORD WHERE ROLE_NAME = :ROLE_NAME"), data::paramsOf({{"ROLE_NAME", name}}));
     connection.execSQL(QStringLiteral("INSERT INTO ARVEN.ROLE_PASSWORD (ROLE_NAME, PASSWORD_HASH) VALUES (:ROLE_NAME, :HASH)"),
-                       bind({{"ROLE_NAME", name}, {"HASH", hash}}));
+                       data::paramsOf({{"ROLE_NAME", name}, {"HASH", hash}}));
 }
 
 void createDatabase(const QString& path, const DatabaseSetup& setup, const std::function<void(data::Connection&)>& fill)

@@ -22,7 +22,7 @@ void authenticate(sql::Session& s, const data::ConnectionParams& cp)
     QVariant hash;
     try {
         hash = scalar(s, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = :USERNAME"),
-                      params({{"USERNAME", user}}));
+                      data::paramsOf({{"USERNAME", user}}));
     } catch (const EDatabaseError&) {
         // Not a suite database (no logins at all): the same answer as a bad login.
         throw EDatabaseError(QString::fromLatin1(kLogonDenied));
@@ -67,7 +67,7 @@ bool setRole(sql::Session& s, const QString& statement)
         throw EDatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended"));
     }
     const QVariant hash = scalar(s, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD WHERE ROLE_NAME = :ROLE_NAME"),
-                                 params({{"ROLE_NAME", role}}));
+                                 data::paramsOf({{"ROLE_NAME", role}}));
     if (data::isNull(hash))
         throw EDatabaseError(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role));
     if (password.isEmpty() || !verifyPassword(hash.toString(), password))

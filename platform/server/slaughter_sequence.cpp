@@ -58,14 +58,14 @@ void recordChange(sql::Session& s, double idRegistro, qint64 atual, qint64 anter
                "SEQUENCIA_ABATE_ATUAL, SEQUENCIA_ABATE_ANTERIOR, REORGANIZAR_SEQUENCIA, ID_REORGANIZACAO, "
                "USUARIO_ALTERACAO, DATA_ALTERACAO) VALUES (ARVEN_PEC.SQ_HISTORICO_SEQ_REGISTRO.NEXTVAL, :ID, :ATUAL, "
                ":ANTERIOR, :TIPO, :LOTE_REORG, :USUARIO, :DATA)"),
-           params({{"ID", idRegistro}, {"ATUAL", atual}, {"ANTERIOR", anterior}, {"TIPO", kind},
+           data::paramsOf({{"ID", idRegistro}, {"ATUAL", atual}, {"ANTERIOR", anterior}, {"TIPO", kind},
                    {"LOTE_REORG", batch}, {"USUARIO", s.user()}, {"DATA", s.sysdate()}}));
 }
 
 void setSequence(sql::Session& s, double idRegistro, qint64 seq)
 {
     s.exec(QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = :SEQ WHERE ID_REGISTRO_ABATE = :ID"),
-           params({{"SEQ", seq}, {"ID", idRegistro}}));
+           data::paramsOf({{"SEQ", seq}, {"ID", idRegistro}}));
 }
 
 void reorganize(sql::Session& s, const std::vector<QVariant>& a)
@@ -76,7 +76,7 @@ void reorganize(sql::Session& s, const std::vector<QVariant>& a)
         "SELECT R.ID_REGISTRO_ABATE, R.SEQUENCIA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE R, ARVEN_PEC.LOTE_ABATE L "
         "WHERE L.ID_LOTE_ABATE = R.ID_LOTE_ABATE AND R.DATA_ABATE >= :DE AND R.DATA_ABATE < :ATE "
         "AND R.CODIGO_EMPRESA = :EMPRESA ORDER BY L.SEQUENCIA, L.ID_LOTE_ABATE, R.SEQUENCIA_ABATE, R.ID_REGISTRO_ABATE"),
-        params({{"DE", day.from}, {"ATE", day.to}, {"EMPRESA", company}}));
+        data::paramsOf({{"DE", day.from}, {"ATE", day.to}, {"EMPRESA", company}}));
     if (rs.rows.empty())
         refuse(QStringLiteral("Não há registros de abate em %1 para a empresa %2.").arg(dateText(day), data::formatGeneral(company)));
     std::vector<qint64> numbers;
@@ -97,7 +97,7 @@ void undoReorganization(sql::Session& s, const std::vector<QVariant>& a)
 {
     const Day day = dayOf(arg(a, 0));
     const double company = companyOf(arg(a, 1));
-    const data::Params dayParams = params({{"DE", day.from}, {"ATE", day.to}, {"EMPRESA", company}});
+    const data::Params dayParams = data::paramsOf({{"DE", day.from}, {"ATE", day.to}, {"EMPRESA", company}});
     const QString ofDay = QStringLiteral(
         " FROM ARVEN_PEC.HISTORICO_SEQ_REGISTRO_ABATE H, ARVEN_PEC.REGISTRO_ABATE R "
         "WHERE R.ID_REGISTRO_ABATE = H.ID_REGISTRO_ABATE AND R.DATA_ABATE >= :DE AND R.DATA_ABATE < :ATE "
@@ -122,7 +122,7 @@ void undoReorganization(sql::Session& s, const std::vector<QVariant>& a)
     for (const auto& r : rows.rows) setSequence(s, data::valueToFloat(r[0]), data::valueToInteger(r[1]));
     s.exec(QStringLiteral("UPDATE ARVEN_PEC.HISTORICO_SEQ_REGISTRO_ABATE SET REORGANIZAR_SEQUENCIA = 2 "
                           "WHERE ID_REORGANIZACAO = :LOTE_REORG"),
-           params({{"LOTE_REORG", batch}}));
+           data::paramsOf({{"LOTE_REORG", batch}}));
 }
 
 void move(sql::Session& s, const std::vector<QVariant>& a, bool earlier)
@@ -134,7 +134,7 @@ void move(sql::Session& s, const std::vector<QVariant>& a, bool earlier)
     const QVariant lot = arg(a, 3);
     const sql::ResultSet rec = s.query(QStringLiteral(
         "SELECT SEQUENCIA_ABATE, DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE FROM ARVEN_PEC.REGISTRO_ABATE "
-        "WHERE ID_REGISTRO_ABATE = :ID"), params({{"ID", id}}));
+        "WHERE ID_REGISTRO_ABATE = :ID"), data::paramsOf({{"ID", id}}));
     const QString idText = data::formatGeneral(id);
     if (rec.rows.empty()) refuse(QStringLiteral("Registro de abate %1 não encontrado.").arg(idText));
     const auto& r = rec.rows.front();
@@ -153,7 +153,7 @@ void move(sql::Session& s, const std::vector<QVariant>& a, bool earlier)
                          "AND DATA_ABATE < :ATE AND CODIGO_EMPRESA = :EMPRESA AND SEQUENCIA_ABATE > :SEQ "
                          "ORDER BY SEQUENCIA_ABATE, ID_REGISTRO_ABATE");
     const sql::ResultSet nb = s.query(neighbourSql,
-                                      params({{"DE", day.from}, {"ATE", day.to}, {"EMPRESA", company}, {"SEQ", seq}}));
+                                      data::paramsOf({{"DE", day.from}, {"ATE", day.to}, {"EMPRESA", company}, {"SEQ", seq}}));
     if (nb.rows.empty()) return;  // already first (last): stays in place
     const double otherId = data::valueToFloat(nb.rows.front()[0]);
     const qint64 otherSeq = data::valueToInteger(nb.rows.front()[1]);

@@ -44,16 +44,6 @@ QVariant scalar(sql::Session& s, const QString& sql, const data::Params& p)
     return rs.rows.front().front();
 }
 
-data::Params params(std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    data::Params p;
-    for (const auto& [name, value] : values) {
-        data::Param& param = p.add(QString::fromLatin1(name));
-        param.setValue(value);
-    }
-    return p;
-}
-
 void refuse(const QString& message)
 {
     throw EDatabaseError(message);

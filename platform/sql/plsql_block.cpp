@@ -1,3 +1,5 @@
+// Recognises a block by its first word (BEGIN or DECLARE, after blanks and
+// comments) and ties the block parser and runner to the PlsqlBlock interface.
 #include "platform/sql/plsql_block.h"
 
 #include "platform/data/errors.h"

@@ -1,7 +1,11 @@
 #pragma once
-// Tokens of an anonymous block. Each token keeps where it stands in the
-// source, so SQL statements inside the block can be rebuilt from the
-// original text with only the variable references changed.
+// Tokens of an anonymous block, as the block parser reads them. The lexing
+// itself is the shared Oracle lexer's (tokenizer.h, PL/SQL dialect). Each
+// token keeps where it stands in the source, so SQL statements inside the
+// block can be rebuilt from the original text with only the variable
+// references changed.
+#include "platform/sql/tokenizer.h"
+
 #include <QString>
 #include <vector>
 
@@ -13,7 +17,7 @@ enum class TokenKind {
     String,       // 'it''s'; text is the literal's value
     Number,
     Bind,         // :NAME; text is the name as written
-    Symbol,       // := => .. <= >= <> != ^= || ** and single characters
+    Symbol,       // := => .. <= >= <> != ^= ~= || ** << >> (+) and single characters; text as written
     End,
 };
 
@@ -33,6 +37,6 @@ struct Token {
 std::vector<Token> tokenize(const QString& source);
 
 // "line L, column C" of an offset, for error messages.
-QString describePosition(const QString& source, int offset);
+using sql::describePosition;
 
 }  // namespace arven::sql::plsql

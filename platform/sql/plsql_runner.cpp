@@ -1,3 +1,7 @@
+// Runs a parsed block: nested blocks with their exception handlers,
+// statements, cursors and their attributes, binds of the caller and of the
+// block's variables, and the evaluation of simple expressions (others run as
+// queries on DUAL through the session).
 #include "platform/sql/plsql_runner.h"
 
 #include "platform/data/value.h"

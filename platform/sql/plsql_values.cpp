@@ -1,3 +1,5 @@
+// Oracle's value rules inside a running block (plsql_values.h): nulls,
+// implicit conversions, arithmetic, comparisons and named exceptions.
 #include "platform/sql/plsql_values.h"
 
 #include "platform/data/value.h"

@@ -1,3 +1,6 @@
+// The Session of a SQLite connection (sqlite_session.h): statements
+// borrowed from the connection's cache, variables, user, clock, procedure
+// calls through the extensions, COMMIT and ROLLBACK.
 #include "platform/sql/sqlite_session.h"
 
 #include "platform/data/errors.h"

@@ -1,3 +1,5 @@
+// The Oracle lexer (tokenizer.h), shared by the SQL translator and the
+// PL/SQL block parser.
 #include "platform/sql/tokenizer.h"
 
 #include "platform/data/errors.h"
@@ -13,12 +15,40 @@ bool isIdentChar(QChar c)
 }
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-[[noreturn]] void fail(const QString& what, int pos)
+enum class Problem { UnterminatedComment, UnterminatedString, UnterminatedIdent, BadQuoteDelimiter, EmptyIdent, BadChar };
+
+// How each problem is worded in SQL errors and in block errors, by Problem.
+const char* const kWording[][2] = {
+    {"comment not terminated", "unterminated comment"},
+    {"quoted string not properly terminated", "unterminated text literal"},
+    {"quoted identifier not properly terminated", "unterminated quoted name"},
+    {"invalid q-quote delimiter", "invalid q-quote delimiter"},
+    {"zero-length identifier", "zero-length quoted name"},
+    {"invalid character", "invalid character"},
+};
+
+[[noreturn]] void fail(Dialect dialect, const QString& source, Problem problem, int pos)
 {
+    QString what = QString::fromLatin1(kWording[static_cast<int>(problem)][dialect == Dialect::Plsql ? 1 : 0]);
+    if (problem == Problem::BadChar) what += QStringLiteral(" '%1'").arg(source[pos]);
+    if (dialect == Dialect::Plsql)
+        throw EDatabaseError(QStringLiteral("PL/SQL: %1 at %2").arg(what, describePosition(source, pos)));
     throw EDatabaseError(QStringLiteral("ORA-01756: %1 (at position %2)").arg(what).arg(pos + 1));
 }
 
 }  // namespace
+
+QString describePosition(const QString& source, int offset)
+{
+    int line = 1;
+    int col = 1;
+    const int stop = qMin(offset, static_cast<int>(source.size()));
+    for (int i = 0; i < stop; ++i) {
+        if (source[i] == QLatin1Char('\n')) { ++line; col = 1; }
+        else ++col;
+    }
+    return QStringLiteral("line %1, column %2").arg(line).arg(col);
+}
 
 QString quoteIdent(const QString& name)
 {
@@ -56,8 +86,9 @@ QString quoteString(const QString& value)
     return out;
 }
 
-std::vector<Token> tokenize(const QString& s)
+std::vector<Token> tokenize(const QString& s, Dialect dialect)
 {
+    const auto fail = [&](Problem problem, int pos) { arven::sql::fail(dialect, s, problem, pos); };
     std::vector<Token> out;
     const int n = s.size();
     int i = 0;
@@ -75,9 +106,7 @@ std::vector<Token> tokenize(const QString& s)
         QString v;
         int j = start + 1;
         while (true) {
-            if (j >= n) fail(q == QLatin1Char('\'') ? QStringLiteral("quoted string not properly terminated")
-                                                    : QStringLiteral("quoted identifier not properly terminated"),
-                             start);
+            if (j >= n) fail(q == QLatin1Char('\'') ? Problem::UnterminatedString : Problem::UnterminatedIdent, start);
             if (s[j] == q) {
                 if (j + 1 < n && s[j + 1] == q) {
                     v += q;
@@ -99,7 +128,7 @@ std::vector<Token> tokenize(const QString& s)
         }
         if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
             const int e = s.indexOf(QLatin1String("*/"), i + 2);
-            if (e < 0) fail(QStringLiteral("comment not terminated"), i);
+            if (e < 0) fail(Problem::UnterminatedComment, i);
             i = e + 2;
             continue;
         }
@@ -122,10 +151,10 @@ std::vector<Token> tokenize(const QString& s)
                 else if (open == QLatin1Char('(')) close = QLatin1Char(')');
                 else if (open == QLatin1Char('{')) close = QLatin1Char('}');
                 else if (open == QLatin1Char('<')) close = QLatin1Char('>');
-                if (open.isSpace() || open == QLatin1Char('\'')) fail(QStringLiteral("invalid q-quote delimiter"), i);
+                if (open.isSpace() || open == QLatin1Char('\'')) fail(Problem::BadQuoteDelimiter, i);
                 int k = j + 2;
                 while (k + 1 < n && !(s[k] == close && s[k + 1] == QLatin1Char('\''))) ++k;
-                if (k + 1 >= n) fail(QStringLiteral("quoted string not properly terminated"), i);
+                if (k + 1 >= n) fail(Problem::UnterminatedString, i);
                 push(TokKind::String, i, k + 2, s.mid(j + 2, k - (j + 2)));
                 i = k + 2;
                 continue;
@@ -179,7 +208,7 @@ std::vector<Token> tokenize(const QString& s)
         }
         if (c == QLatin1Char('"')) {
             auto [v, e] = readQuoted(i, QLatin1Char('"'));
-            if (v.isEmpty()) fail(QStringLiteral("zero-length identifier"), i);
+            if (v.isEmpty()) fail(Problem::EmptyIdent, i);
             push(TokKind::QuotedIdent, i, e, v);
             i = e;
             continue;
@@ -207,6 +236,7 @@ std::vector<Token> tokenize(const QString& s)
             continue;
         }
         static const char* const twos[] = {"||", "<>", "!=", "^=", "~=", "<=", ">=", ":=", "=>", ".."};
+        static const char* const plsqlTwos[] = {"**", "<<", ">>"};
         bool matched = false;
         for (const char* op : twos) {
             if (two(op)) {
@@ -219,14 +249,21 @@ std::vector<Token> tokenize(const QString& s)
                 break;
             }
         }
+        for (size_t k = 0; !matched && dialect == Dialect::Plsql && k < std::size(plsqlTwos); ++k) {
+            if (two(plsqlTwos[k])) {
+                push(TokKind::Op, i, i + 2, s.mid(i, 2), s.mid(i, 2));
+                i += 2;
+                matched = true;
+            }
+        }
         if (matched) continue;
         static const QString singles = QStringLiteral("(),.;+-*/=<>%@|^!?:[]{}&~");
-        if (singles.contains(c)) {
+        if (singles.contains(c) || dialect == Dialect::Plsql) {
             push(TokKind::Op, i, i + 1, QString(c), QString(c));
             ++i;
             continue;
         }
-        fail(QStringLiteral("invalid character '%1'").arg(c), i);
+        fail(Problem::BadChar, i);
     }
     Token end;
     end.kind = TokKind::End;

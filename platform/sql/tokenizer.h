@@ -1,8 +1,10 @@
 #pragma once
-// The Oracle-dialect tokenizer: words, quoted identifiers, text literals
-// (with '' inside, q'[...]' and N'...'), numbers, bind markers (:NAME, :1)
-// and operators. Comments (including optimizer hints) are dropped. An
-// unterminated literal, identifier or comment is an EDatabaseError.
+// The Oracle lexer, for SQL statements and PL/SQL blocks alike: words,
+// quoted identifiers, text literals (with '' inside, q'[...]' and N'...'),
+// numbers, bind markers (:NAME, :1) and operators. Comments (including
+// optimizer hints) are dropped. An unterminated literal, identifier or
+// comment is an EDatabaseError. The PL/SQL side (plsql_lexer.h) reads the
+// same tokens.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -30,8 +32,16 @@ struct Token {
     bool isOp(const char* o) const { return kind == TokKind::Op && upper == QLatin1String(o); }
 };
 
+// What the block parser needs beyond SQL: the operators ** << >>, any other
+// character passed on as an operator (the parser names it), and errors that
+// say "PL/SQL: ... at line L, column C" instead of an Oracle code and offset.
+enum class Dialect { Sql, Plsql };
+
 // The tokens of `text`, ending with one End token.
-std::vector<Token> tokenize(const QString& text);
+std::vector<Token> tokenize(const QString& text, Dialect dialect = Dialect::Sql);
+
+// "line L, column C" of an offset, for error messages.
+QString describePosition(const QString& source, int offset);
 
 // Quotes an identifier for SQLite ("" doubled inside).
 QString quoteIdent(const QString& name);

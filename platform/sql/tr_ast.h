@@ -1,6 +1,6 @@
 #pragma once
 // Internal: the syntax tree of the Oracle statements the translator accepts.
-// The parser (tr_parser.cpp) builds it from tokens; the emitters (tr_*.cpp)
+// The parser (tr_parser.h) builds it from tokens; the emitters (tr_*.cpp)
 // write SQLite text from it. Every node remembers its source token range so
 // that result columns get Oracle's names and errors can quote the source.
 #include "platform/sql/tokenizer.h"

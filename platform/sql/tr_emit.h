@@ -4,7 +4,7 @@
 //   tr_expr.cpp        operators, literals, binds, names, CASE, sequences
 //   tr_functions.cpp   Oracle functions -> native or ora_* functions
 //   tr_select.cpp      query blocks, result-column names, FROM, DUAL, schemas
-//   tr_rownum.cpp      ROWNUM conditions -> LIMIT (or a wrapped block)
+//   tr_rownum.cpp      ROWNUM conditions -> LIMIT, and where the block puts it
 //   tr_outer_join.cpp  the (+) operator -> LEFT JOIN
 //   tr_dml.cpp         INSERT, UPDATE, DELETE
 //   tr_ddl.cpp         CREATE / DROP / ALTER / TRUNCATE
@@ -15,6 +15,19 @@
 #include <QSet>
 
 namespace arven::sql::tr {
+
+// Where a query block's ROWNUM limit goes (tr_rownum.cpp).
+struct RownumPlan {
+    enum class Shape {
+        Plain,        // LIMIT at the end of the block
+        LimitInFrom,  // grouped or DISTINCT: LIMIT inside the FROM
+        WrapOrder,    // ORDER BY: limited inside, sorted outside
+        WrapBranch,   // a branch of a compound query: limited inside
+    };
+    QString limit;  // SQLite text; empty when the block has no ROWNUM condition
+    Shape shape = Shape::Plain;
+    bool sortsOutside() const { return shape == Shape::WrapOrder; }
+};
 
 class Emitter {
 public:
@@ -35,9 +48,20 @@ public:
     QString oracleName(int tokBegin, int tokEnd) const;
     [[noreturn]] void fail(const QString& message, int tokIndex) const;
 
-    // ROWNUM (tr_rownum.cpp): removes the ROWNUM conjuncts of `where` and
-    // returns the LIMIT expression (SQLite text), or an empty text.
-    QString extractRownumLimit(ExprP& where);
+    // ROWNUM (tr_rownum.cpp). planRownum takes the ROWNUM conjuncts out of
+    // the block's WHERE; the block emitter then calls openRownum before the
+    // select list, limitedFrom in place of FROM and WHERE (false: not done
+    // there) and closeRownum after its own ORDER BY (left out when the plan
+    // sorts outside).
+    RownumPlan planRownum(QueryBlock& q, const std::vector<OrderItem>* orderBy, bool inCompound);
+    void openRownum(const RownumPlan& p, QString& out);
+    bool limitedFrom(const RownumPlan& p, QueryBlock& q, std::vector<TableRef*>& items, QSet<QString>& used,
+                     QString& out);
+    void closeRownum(const RownumPlan& p, QueryBlock& q, std::vector<OrderItem>* orderBy, QString& out);
+    // ROWNUM met as an expression: row_number() in a select list, an error elsewhere.
+    ValueType rownumColumn(Expr& e, QString& out);
+    // A comparison still holding ROWNUM is one that cannot become a LIMIT.
+    void refuseRownumComparison(const Expr& e);
     // (+) joins (tr_outer_join.cpp): rewrites comma joins with (+) conditions.
     void convertOuterJoins(QueryBlock& q);
 
@@ -66,6 +90,8 @@ private:
     void columnDef(ColumnDef& c, QString& out);
     QString schemaRegistration(const Name& n) const;
     QString guardNameFree(const QString& sqliteName) const;
+    // Removes the ROWNUM conjuncts of `where`; returns the LIMIT expression or an empty text.
+    QString extractRownumLimit(ExprP& where);
 
     const std::vector<Token>& toks_;
     const Catalog& cat_;

@@ -20,14 +20,6 @@ namespace arven::sql::tr {
 
 namespace {
 
-bool containsRownum(const Expr& e)
-{
-    if (e.k == Expr::K::Rownum) return true;
-    for (const ExprP& a : e.args)
-        if (a && containsRownum(*a)) return true;
-    return false;
-}
-
 void flattenConcat(Expr& e, std::vector<Expr*>& out)
 {
     if (e.k == Expr::K::Binary && e.text == QLatin1String("||")) {
@@ -174,10 +166,7 @@ ValueType Emitter::expr(Expr& e, QString& out)
         return numbers ? ValueType::Number : ValueType::Unknown;
     }
     case K::Compare: {
-        if (containsRownum(e))
-            fail(QStringLiteral("ORA-03001: unimplemented feature: ROWNUM is supported in a WHERE clause as "
-                                "ROWNUM = n, ROWNUM <= n or ROWNUM < n joined by AND"),
-                 e.tokBegin);
+        refuseRownumComparison(e);
         if (!e.quantifier.isEmpty()) {
             const bool in = e.quantifier == QLatin1String("ANY") && e.text == QLatin1String("=");
             const bool notIn = e.quantifier == QLatin1String("ALL") && e.text == QLatin1String("<>");
@@ -356,12 +345,7 @@ ValueType Emitter::expr(Expr& e, QString& out)
         out += QLatin1String("ora_user()");
         return ValueType::Text;
     case K::Rownum:
-        if (rownumAllowed_ <= 0)
-            fail(QStringLiteral("ORA-03001: unimplemented feature: ROWNUM is supported in a select list and in "
-                                "WHERE conditions ROWNUM = n, ROWNUM <= n, ROWNUM < n"),
-                 e.tokBegin);
-        out += QLatin1String("row_number() OVER ()");
-        return ValueType::Number;
+        return rownumColumn(e, out);
     case K::SeqValue: {
         const QString name = e.name.joined();
         if (e.text == QLatin1String("NEXTVAL") && !nextvalSeen_.contains(name)) {

@@ -8,71 +8,16 @@
 //   RPAD, LTRIM, RTRIM, REPLACE, TRANSLATE, UPPER, LOWER, INITCAP, CONCAT,
 //   CHR, ASCII, MOD, CEIL, FLOOR, SIGN, POWER, SQRT, EXP, LN, LOG, GREATEST,
 //   LEAST, ADD_MONTHS, MONTHS_BETWEEN, LAST_DAY, SYS_CONTEXT, USERENV
-//                           -> ora_<name>(args) with Oracle's semantics
+//                           -> ora_<name>(args) with Oracle's semantics, as
+//                              ora_function_table.cpp names and counts them
 // Any other function is an error naming it.
 #include "platform/data/errors.h"
+#include "platform/sql/ora_function_table.h"
 #include "platform/sql/tr_emit.h"
 
 namespace arven::sql::tr {
 
 namespace {
-
-enum class Ret { Number, Text, Date, FirstArg, Unknown };
-
-struct Spec {
-    const char* name;
-    const char* target;  // SQLite function
-    int minArgs;
-    int maxArgs;  // -1: any
-    Ret ret;
-};
-
-const Spec kSpecs[] = {
-    {"ABS", "abs", 1, 1, Ret::Number},
-    {"SIGN", "ora_sign", 1, 1, Ret::Number},
-    {"CEIL", "ora_ceil", 1, 1, Ret::Number},
-    {"FLOOR", "ora_floor", 1, 1, Ret::Number},
-    {"MOD", "ora_mod", 2, 2, Ret::Number},
-    {"REMAINDER", "ora_remainder", 2, 2, Ret::Number},
-    {"POWER", "ora_power", 2, 2, Ret::Number},
-    {"SQRT", "ora_sqrt", 1, 1, Ret::Number},
-    {"EXP", "ora_exp", 1, 1, Ret::Number},
-    {"LN", "ora_ln", 1, 1, Ret::Number},
-    {"LOG", "ora_log", 2, 2, Ret::Number},
-    {"ROUND", "ora_round", 1, 2, Ret::FirstArg},
-    {"TRUNC", "ora_trunc", 1, 2, Ret::FirstArg},
-    {"GREATEST", "ora_greatest", 1, -1, Ret::FirstArg},
-    {"LEAST", "ora_least", 1, -1, Ret::FirstArg},
-    {"UPPER", "ora_upper", 1, 1, Ret::Text},
-    {"LOWER", "ora_lower", 1, 1, Ret::Text},
-    {"INITCAP", "ora_initcap", 1, 1, Ret::Text},
-    {"SUBSTR", "ora_substr", 2, 3, Ret::Text},
-    {"SUBSTRB", "ora_substr", 2, 3, Ret::Text},
-    {"INSTR", "ora_instr", 2, 4, Ret::Number},
-    {"INSTRB", "ora_instr", 2, 4, Ret::Number},
-    {"LENGTH", "ora_length", 1, 1, Ret::Number},
-    {"LENGTHB", "ora_lengthb", 1, 1, Ret::Number},
-    {"LPAD", "ora_lpad", 2, 3, Ret::Text},
-    {"RPAD", "ora_rpad", 2, 3, Ret::Text},
-    {"LTRIM", "ora_ltrim", 1, 2, Ret::Text},
-    {"RTRIM", "ora_rtrim", 1, 2, Ret::Text},
-    {"REPLACE", "ora_replace", 2, 3, Ret::Text},
-    {"TRANSLATE", "ora_translate", 3, 3, Ret::Text},
-    {"CONCAT", "ora_concat", 2, 2, Ret::Text},
-    {"CHR", "ora_chr", 1, 1, Ret::Text},
-    {"ASCII", "ora_ascii", 1, 1, Ret::Number},
-    {"TO_CHAR", "ora_to_char", 1, 3, Ret::Text},
-    {"TO_NCHAR", "ora_to_char", 1, 3, Ret::Text},
-    {"TO_DATE", "ora_to_date", 1, 3, Ret::Date},
-    {"TO_TIMESTAMP", "ora_to_date", 1, 3, Ret::Date},
-    {"TO_NUMBER", "ora_to_number", 1, 3, Ret::Number},
-    {"ADD_MONTHS", "ora_add_months", 2, 2, Ret::Date},
-    {"MONTHS_BETWEEN", "ora_months_between", 2, 2, Ret::Number},
-    {"LAST_DAY", "ora_last_day", 1, 1, Ret::Date},
-    {"SYS_CONTEXT", "ora_sys_context", 2, 2, Ret::Text},
-    {"USERENV", "ora_userenv", 1, 1, Ret::Text},
-    {"NULLIF", "nullif", 2, 2, Ret::FirstArg},
-};
 
 const char* const kAggregates[] = {"COUNT", "SUM", "AVG", "MIN", "MAX"};
 const char* const kAnalytics[] = {"ROW_NUMBER", "RANK", "DENSE_RANK", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE",
@@ -241,22 +186,20 @@ ValueType Emitter::func(Expr& e, QString& out)
         return t;
     }
 
-    for (const Spec& s : kSpecs) {
-        if (name != QLatin1String(s.name)) continue;
-        arity(s.minArgs, s.maxArgs);
-        out += QLatin1String(s.target) + QLatin1Char('(');
+    if (const OraFunction* f = findOraFunction(name)) {
+        arity(f->minArgs, f->maxArgs);
+        out += QLatin1String(f->sqliteName) + QLatin1Char('(');
         auto ts = args();
         out += QLatin1Char(')');
-        switch (s.ret) {
-        case Ret::Number: return ValueType::Number;
-        case Ret::Text: return ValueType::Text;
-        case Ret::Date: return ValueType::Date;
-        case Ret::FirstArg:
+        switch (f->result) {
+        case OraResult::Number: return ValueType::Number;
+        case OraResult::Text: return ValueType::Text;
+        case OraResult::Date: return ValueType::Date;
+        case OraResult::FirstArg:
             if (name == QLatin1String("ROUND") || name == QLatin1String("TRUNC"))
                 return ts[0] == ValueType::Date ? ValueType::Date
                                                 : (ts[0] == ValueType::Number ? ValueType::Number : ValueType::Unknown);
             return ts.empty() ? ValueType::Unknown : ts[0];
-        case Ret::Unknown: return ValueType::Unknown;
         }
     }
     fail(QStringLiteral("ORA-00904: \"%1\": invalid identifier (unknown function)").arg(name), e.tokBegin);

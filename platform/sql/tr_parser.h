@@ -2,6 +2,12 @@
 // Internal: the recursive-descent parser of Oracle statements (tr_ast.h).
 // It accepts the forms the translator can emit and raises EDatabaseError,
 // naming the token it met and its position, for anything else.
+// Its parts sit beside the emitter of the same construct:
+//   tr_parser.cpp        token access, errors, reserved words, nesting guard
+//   tr_parse_expr.cpp    expressions          (emitted by tr_expr.cpp, tr_functions.cpp)
+//   tr_parse_select.cpp  queries              (tr_select.cpp)
+//   tr_parse_dml.cpp     INSERT/UPDATE/DELETE (tr_dml.cpp)
+//   tr_parse_ddl.cpp     CREATE/DROP/ALTER    (tr_ddl.cpp)
 #include "platform/sql/tr_ast.h"
 
 namespace arven::sql::tr {
@@ -81,5 +87,6 @@ private:
 
 // Words that never serve as a bare alias.
 bool isReservedWord(const QString& upper);
+inline bool isNameToken(const Token& t) { return t.kind == TokKind::Word || t.kind == TokKind::QuotedIdent; }
 
 }  // namespace arven::sql::tr

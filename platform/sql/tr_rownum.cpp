@@ -1,15 +1,21 @@
-// ROWNUM in a WHERE clause. The rewrites made here (the conditions must be
-// joined to the rest of the WHERE clause by AND):
+// ROWNUM, all of it. In a select list:
+//   ROWNUM                             -> row_number() OVER ()
+// In a WHERE clause (the conditions must be joined to the rest of it by AND):
 //   ROWNUM = 0, ROWNUM = n (n > 1)     -> LIMIT 0   (never true in Oracle)
 //   ROWNUM = 1                         -> LIMIT 1
 //   ROWNUM <= n / ROWNUM < n           -> LIMIT n / LIMIT n - 1
 //   ROWNUM >= 1, ROWNUM > 0            -> nothing   (always true)
 //   ROWNUM > n (n >= 1), >= n (n > 1)  -> LIMIT 0   (never true)
 //   n >= ROWNUM and the like           -> the same, mirrored
-// n is a number literal or a bind variable. The block emitter applies the
-// limit where Oracle counts rows: after WHERE, before GROUP BY / DISTINCT
-// (the limit then moves into the FROM) and before ORDER BY (the block is
-// then wrapped and sorted outside). Any other use of ROWNUM is an error.
+// n is a number literal or a bind variable. Any other use of ROWNUM is an
+// error naming the supported forms.
+// The limit goes where Oracle counts rows, after WHERE:
+//   plain block                        -> SELECT ... WHERE ... [ORDER BY ...] LIMIT n
+//   with GROUP BY / DISTINCT / aggregates
+//                                      -> SELECT ... FROM (SELECT * FROM t WHERE ... LIMIT n) AS t GROUP BY ...
+//   with ORDER BY                      -> SELECT * FROM (WITH "ORA$ROWNUM" AS MATERIALIZED
+//                                         (SELECT ... LIMIT n) SELECT * FROM "ORA$ROWNUM") ORDER BY <positions>
+//   a branch of UNION / MINUS / ...    -> the same wrapping, without the ORDER BY
 #include "platform/data/errors.h"
 #include "platform/sql/tr_emit.h"
 
@@ -44,6 +50,25 @@ struct Bound {
 };
 
 }  // namespace
+
+ValueType Emitter::rownumColumn(Expr& e, QString& out)
+{
+    if (rownumAllowed_ <= 0)
+        fail(QStringLiteral("ORA-03001: unimplemented feature: ROWNUM is supported in a select list and in "
+                            "WHERE conditions ROWNUM = n, ROWNUM <= n, ROWNUM < n"),
+             e.tokBegin);
+    out += QLatin1String("row_number() OVER ()");
+    return ValueType::Number;
+}
+
+void Emitter::refuseRownumComparison(const Expr& e)
+{
+    // The WHERE conditions that become a LIMIT are gone before the emitter gets here.
+    if (hasRownum(e))
+        fail(QStringLiteral("ORA-03001: unimplemented feature: ROWNUM is supported in a WHERE clause as "
+                            "ROWNUM = n, ROWNUM <= n or ROWNUM < n joined by AND"),
+             e.tokBegin);
+}
 
 QString Emitter::extractRownumLimit(ExprP& where)
 {
@@ -142,6 +167,104 @@ QString Emitter::extractRownumLimit(ExprP& where)
     if (texts.isEmpty()) return {};
     if (texts.size() == 1) return texts[0];
     return QStringLiteral("min(%1)").arg(texts.join(QStringLiteral(", ")));
+}
+
+RownumPlan Emitter::planRownum(QueryBlock& q, const std::vector<OrderItem>* orderBy, bool inCompound)
+{
+    RownumPlan p;
+    p.limit = extractRownumLimit(q.where);
+    if (p.limit.isEmpty()) return p;
+    bool aggregated = q.distinct || !q.groupBy.empty() || q.having;
+    for (const SelectItem& it : q.items)
+        if (containsAggregate(*it.expr)) aggregated = true;
+    if (aggregated) p.shape = RownumPlan::Shape::LimitInFrom;
+    else if (orderBy && !orderBy->empty()) p.shape = RownumPlan::Shape::WrapOrder;
+    else if (inCompound) p.shape = RownumPlan::Shape::WrapBranch;
+    return p;
+}
+
+void Emitter::openRownum(const RownumPlan& p, QString& out)
+{
+    // The limited rows are materialized first, so that SQLite's optimizer
+    // cannot push the outer ORDER BY into the limited scan.
+    if (p.shape == RownumPlan::Shape::WrapOrder || p.shape == RownumPlan::Shape::WrapBranch)
+        out += QLatin1String("SELECT * FROM (WITH \"ORA$ROWNUM\" AS MATERIALIZED (");
+}
+
+bool Emitter::limitedFrom(const RownumPlan& p, QueryBlock& q, std::vector<TableRef*>& items, QSet<QString>& used,
+                          QString& out)
+{
+    if (p.shape != RownumPlan::Shape::LimitInFrom) return false;
+    // ROWNUM counts rows before grouping: the limit goes into the FROM.
+    if (items.size() != 1 || items[0]->k == TableRef::K::Join)
+        fail(QStringLiteral("ORA-03001: unimplemented feature: ROWNUM with grouping or DISTINCT over a join"),
+             q.tokBegin);
+    TableRef& r = *items[0];
+    QString alias = r.alias;
+    if (alias.isEmpty() && r.k == TableRef::K::Table) alias = r.table.last();
+    out += QLatin1String(" FROM (SELECT * FROM ");
+    fromItem(r, out, scopes_.back(), used);
+    if (q.where) {
+        out += QLatin1String(" WHERE ");
+        expr(*q.where, out);
+    }
+    out += QLatin1String(" LIMIT ") + p.limit + QLatin1Char(')');
+    if (!alias.isEmpty()) out += QLatin1String(" AS ") + quoteIdent(alias);
+    return true;
+}
+
+void Emitter::closeRownum(const RownumPlan& p, QueryBlock& q, std::vector<OrderItem>* orderBy, QString& out)
+{
+    switch (p.shape) {
+    case RownumPlan::Shape::Plain:
+        if (!p.limit.isEmpty()) out += QLatin1String(" LIMIT ") + p.limit;
+        break;
+    case RownumPlan::Shape::LimitInFrom:
+        break;
+    case RownumPlan::Shape::WrapBranch:
+        out += QLatin1String(" LIMIT ") + p.limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\")");
+        break;
+    case RownumPlan::Shape::WrapOrder: {
+        // ROWNUM picks rows before ORDER BY sorts them: limit inside, sort outside.
+        out += QLatin1String(" LIMIT ") + p.limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\") ORDER BY ");
+        for (size_t i = 0; i < orderBy->size(); ++i) {
+            OrderItem& o = (*orderBy)[i];
+            if (i) out += QLatin1String(", ");
+            Expr& x = *o.expr;
+            int pos = -1;
+            if (x.k == Expr::K::Number) {
+                bool ok = false;
+                pos = x.text.toInt(&ok);
+                if (!ok) pos = -1;
+            }
+            const QString text = oracleName(x.tokBegin, x.tokEnd);
+            for (size_t k = 0; pos < 0 && k < q.items.size(); ++k) {
+                const SelectItem& it = q.items[k];
+                if (it.expr->k == Expr::K::Star) continue;
+                if (x.k == Expr::K::Name && x.name.size() == 1 && !it.alias.isEmpty() && it.alias == x.name.parts[0])
+                    pos = static_cast<int>(k) + 1;
+                else if (oracleName(it.expr->tokBegin, it.expr->tokEnd) == text)
+                    pos = static_cast<int>(k) + 1;
+                else if (x.k == Expr::K::Name && it.alias.isEmpty() && it.expr->k == Expr::K::Name
+                         && it.expr->name.last() == x.name.last() && x.name.size() == 1)
+                    pos = static_cast<int>(k) + 1;
+            }
+            if (pos > 0) {
+                out += QString::number(pos);
+            } else if (x.k == Expr::K::Name && x.name.size() <= 2) {
+                out += quoteIdent(x.name.last());
+            } else {
+                fail(QStringLiteral("ORA-03001: unimplemented feature: ROWNUM with ORDER BY on an expression that "
+                                    "is not in the select list"),
+                     x.tokBegin);
+            }
+            if (o.desc) out += QLatin1String(" DESC");
+            const int nulls = o.nulls ? o.nulls : (o.desc ? 1 : 2);
+            out += nulls == 1 ? QLatin1String(" NULLS FIRST") : QLatin1String(" NULLS LAST");
+        }
+        break;
+    }
+    }
 }
 
 }  // namespace arven::sql::tr

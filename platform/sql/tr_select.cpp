@@ -11,6 +11,7 @@
 //   (SELECT ...) UNION ...  -> SELECT * FROM (SELECT ...) UNION ...
 //   FROM (SELECT ...)       -> kept; the alias is optional in both dialects
 //   FOR UPDATE              -> dropped (one writer at a time in SQLite)
+// Where a ROWNUM limit goes in the block is tr_rownum.cpp's part.
 #include "platform/data/errors.h"
 #include "platform/sql/tr_emit.h"
 
@@ -215,7 +216,7 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
     const QSet<QString> savedNextval = nextvalSeen_;
     nextvalSeen_.clear();
     convertOuterJoins(q);
-    const QString limit = extractRownumLimit(q.where);
+    const RownumPlan rownum = planRownum(q, orderBy, inCompound);
 
     scopes_.push_back({});
     QSet<QString> used;
@@ -226,55 +227,23 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
         if (!isDual(*r)) items.push_back(r.get());
     const bool fromDualOnly = items.empty();
 
-    bool aggregated = q.distinct || !q.groupBy.empty() || q.having;
-    for (const SelectItem& it : q.items)
-        if (containsAggregate(*it.expr)) aggregated = true;
-    const bool hasOrder = orderBy && !orderBy->empty();
-
-    enum class Shape { Plain, LimitInFrom, WrapOrder, WrapBranch };
-    Shape shape = Shape::Plain;
-    if (!limit.isEmpty()) {
-        if (aggregated) shape = Shape::LimitInFrom;
-        else if (hasOrder) shape = Shape::WrapOrder;
-        else if (inCompound) shape = Shape::WrapBranch;
-    }
-
-    // The limited rows are materialized first, so that SQLite's optimizer
-    // cannot push the outer ORDER BY into the limited scan.
-    if (shape == Shape::WrapOrder || shape == Shape::WrapBranch)
-        out += QLatin1String("SELECT * FROM (WITH \"ORA$ROWNUM\" AS MATERIALIZED (");
+    openRownum(rownum, out);
     out += QLatin1String("SELECT ");
     if (q.distinct) out += QLatin1String("DISTINCT ");
     selectItems(q, out, fromDualOnly);
 
-    bool whereDone = false;
-    if (shape == Shape::LimitInFrom) {
-        // ROWNUM counts rows before grouping: the limit goes into the FROM.
-        if (items.size() != 1 || items[0]->k == TableRef::K::Join)
-            fail(QStringLiteral("ORA-03001: unimplemented feature: ROWNUM with grouping or DISTINCT over a join"),
-                 q.tokBegin);
-        TableRef& r = *items[0];
-        QString alias = r.alias;
-        if (alias.isEmpty() && r.k == TableRef::K::Table) alias = r.table.last();
-        out += QLatin1String(" FROM (SELECT * FROM ");
-        fromItem(r, out, scopes_.back(), used);
+    if (!limitedFrom(rownum, q, items, used, out)) {
+        if (!items.empty()) {
+            out += QLatin1String(" FROM ");
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (i) out += QLatin1String(", ");
+                fromItem(*items[i], out, scopes_.back(), used);
+            }
+        }
         if (q.where) {
             out += QLatin1String(" WHERE ");
             expr(*q.where, out);
         }
-        out += QLatin1String(" LIMIT ") + limit + QLatin1Char(')');
-        if (!alias.isEmpty()) out += QLatin1String(" AS ") + quoteIdent(alias);
-        whereDone = true;
-    } else if (!items.empty()) {
-        out += QLatin1String(" FROM ");
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (i) out += QLatin1String(", ");
-            fromItem(*items[i], out, scopes_.back(), used);
-        }
-    }
-    if (q.where && !whereDone) {
-        out += QLatin1String(" WHERE ");
-        expr(*q.where, out);
     }
     if (!q.groupBy.empty()) {
         out += QLatin1String(" GROUP BY ");
@@ -287,60 +256,11 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
         out += QLatin1String(" HAVING ");
         expr(*q.having, out);
     }
-
-    switch (shape) {
-    case Shape::Plain:
-    case Shape::LimitInFrom:
-        if (hasOrder) {
-            out += QLatin1String(" ORDER BY ");
-            orderList(*orderBy, out);
-        }
-        if (shape == Shape::Plain && !limit.isEmpty()) out += QLatin1String(" LIMIT ") + limit;
-        break;
-    case Shape::WrapBranch:
-        out += QLatin1String(" LIMIT ") + limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\")");
-        break;
-    case Shape::WrapOrder: {
-        // ROWNUM picks rows before ORDER BY sorts them: limit inside, sort outside.
-        out += QLatin1String(" LIMIT ") + limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\") ORDER BY ");
-        for (size_t i = 0; i < orderBy->size(); ++i) {
-            OrderItem& o = (*orderBy)[i];
-            if (i) out += QLatin1String(", ");
-            Expr& x = *o.expr;
-            int pos = -1;
-            if (x.k == Expr::K::Number) {
-                bool ok = false;
-                pos = x.text.toInt(&ok);
-                if (!ok) pos = -1;
-            }
-            const QString text = oracleName(x.tokBegin, x.tokEnd);
-            for (size_t k = 0; pos < 0 && k < q.items.size(); ++k) {
-                const SelectItem& it = q.items[k];
-                if (it.expr->k == Expr::K::Star) continue;
-                if (x.k == Expr::K::Name && x.name.size() == 1 && !it.alias.isEmpty() && it.alias == x.name.parts[0])
-                    pos = static_cast<int>(k) + 1;
-                else if (oracleName(it.expr->tokBegin, it.expr->tokEnd) == text)
-                    pos = static_cast<int>(k) + 1;
-                else if (x.k == Expr::K::Name && it.alias.isEmpty() && it.expr->k == Expr::K::Name
-                         && it.expr->name.last() == x.name.last() && x.name.size() == 1)
-                    pos = static_cast<int>(k) + 1;
-            }
-            if (pos > 0) {
-                out += QString::number(pos);
-            } else if (x.k == Expr::K::Name && x.name.size() <= 2) {
-                out += quoteIdent(x.name.last());
-            } else {
-                fail(QStringLiteral("ORA-03001: unimplemented feature: ROWNUM with ORDER BY on an expression that "
-                                    "is not in the select list"),
-                     x.tokBegin);
-            }
-            if (o.desc) out += QLatin1String(" DESC");
-            const int nulls = o.nulls ? o.nulls : (o.desc ? 1 : 2);
-            out += nulls == 1 ? QLatin1String(" NULLS FIRST") : QLatin1String(" NULLS LAST");
-        }
-        break;
+    if (orderBy && !orderBy->empty() && !rownum.sortsOutside()) {
+        out += QLatin1String(" ORDER BY ");
+        orderList(*orderBy, out);
     }
-    }
+    closeRownum(rownum, q, orderBy, out);
     scopes_.pop_back();
     rownumAllowed_ = savedRownum;
     nextvalSeen_ = savedNextval;

@@ -1,5 +1,6 @@
 // The translator's entry point: tokenizes, picks the statement form by its
-// first words, parses it (tr_parser.cpp) and emits SQLite text (tr_*.cpp).
+// first words, parses it (tr_parser.h, tr_parse_*.cpp) and emits SQLite
+// text (tr_emit.h, the other tr_*.cpp).
 // Statements that are not SQL (SET ROLE ..., GRANT ...) are Commands for the
 // extensions' command handlers.
 #include "platform/sql/translator.h"

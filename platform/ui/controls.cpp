@@ -42,22 +42,15 @@ Edit::Edit(QWidget* parent, const QString& name) : QLineEdit(parent)
     });
 }
 
-namespace {
-
-// Focus taken by another window (a message box, another program) or by a
-// popup is not the operator leaving the control: the exit event waits until
-// focus really moves on within the window.
-bool leavesTheControl(const QFocusEvent* event)
+bool leavesTheControl(Qt::FocusReason reason)
 {
-    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
-
-}  // namespace
 
 void Edit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (OnExit && leavesTheControl(event))
+    if (OnExit && leavesTheControl(event->reason()))
         invoke(OnExit);
 }
 
@@ -88,7 +81,7 @@ void DateEdit::Clear()
 void DateEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (OnExit && leavesTheControl(event))
+    if (OnExit && leavesTheControl(event->reason()))
         invoke(OnExit);
 }
 

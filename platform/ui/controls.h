@@ -42,6 +42,12 @@ public:
     void setCaption(const QString& caption) { setText(caption); }
 };
 
+// Whether losing the focus for `reason` is the operator leaving a control.
+// Focus taken by another window (a message box, another program) or by a
+// popup is not: an exit event waits until focus really moves on within the
+// window.
+bool leavesTheControl(Qt::FocusReason reason);
+
 class Edit : public QLineEdit {
     Q_OBJECT
 

@@ -60,7 +60,7 @@ void dumpObject(const QObject* o, const QWidget& window, QTextStream& out)
             << (enabled ? " enabled" : " disabled") << "\n";
         if (auto* g = qobject_cast<const GridView*>(o)) {
             out << "  | " << g->visibleCaptions().join(QStringLiteral(" | ")) << "\n";
-            for (const QStringList& row : g->ViewRows())
+            for (const QStringList& row : g->viewRows())
                 out << "  | " << row.join(QStringLiteral(" | ")) << "\n";
         }
     }

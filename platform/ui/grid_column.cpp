@@ -2,6 +2,7 @@
 
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_source.h"
+#include "platform/data/errors.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
 
@@ -128,6 +129,38 @@ QString GridColumn::displayText(const QVariant& value, const QString& fieldText)
     default:
         return fieldText;
     }
+}
+
+QVariant GridColumn::valueForText(const QString& text) const
+{
+    switch (editor_) {
+    case ColumnEditor::CheckBox:
+        if (text == checked_.toString()) return checked_;
+        if (text == unchecked_.toString()) return unchecked_;
+        throw Exception(QStringLiteral("%1 is checked with \"%2\" and unchecked with \"%3\", not \"%4\"")
+                            .arg(fieldName_, checked_.toString(), unchecked_.toString(), text));
+    case ColumnEditor::LookupCombo: {
+        data::ClientDataSet* list = listSource_ ? listSource_->dataSet() : nullptr;
+        if (!list || !list->active()) throw Exception(QStringLiteral("the list of %1 is not open").arg(fieldName_));
+        // The shown text first, then the key as typed.
+        QVariant key = list->lookup(listField_, text, keyField_);
+        if (key.isNull()) {
+            bool number = false;
+            const double d = text.toDouble(&number);
+            key = list->lookup(keyField_, number ? QVariant(d) : QVariant(text), keyField_);
+        }
+        if (key.isNull()) throw Exception(QStringLiteral("the list of %1 has no \"%2\"").arg(fieldName_, text));
+        return key;
+    }
+    case ColumnEditor::ComboBox:
+        if (!items_.contains(text))
+            throw Exception(QStringLiteral("%1 offers %2, not \"%3\"").arg(fieldName_, items_.join(QStringLiteral(", ")), text));
+        return text;
+    case ColumnEditor::Text:
+    case ColumnEditor::ButtonEdit:
+        break;
+    }
+    return text;
 }
 
 }  // namespace arven::ui

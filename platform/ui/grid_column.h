@@ -106,6 +106,13 @@ public:
     // The text a cell shows for a stored value.
     QString displayText(const QVariant& value, const QString& fieldText) const;
 
+    // What this column's editor stores when the operator chooses `text`: a
+    // check box its checked or unchecked value, a lookup column the key of
+    // the entry shown as `text` (else the entry whose key is `text`), a combo
+    // box one of its items, any other editor the text itself. Throws an
+    // Exception naming what the column accepts when `text` is none of that.
+    QVariant valueForText(const QString& text) const;
+
 private:
     void changed();
 

@@ -34,7 +34,7 @@ void GridPrinter::render(QPrinter* printer) const
     QPainter painter(printer);
     const QRect page = painter.viewport();
     const QStringList captions = link_->visibleCaptions();
-    const std::vector<QStringList> rows = link_->ViewRows();
+    const std::vector<QStringList> rows = link_->viewRows();
     // Column widths in proportion to the grid's own.
     std::vector<int> widths;
     std::vector<Qt::Alignment> alignments;  // as the grid aligns its cells

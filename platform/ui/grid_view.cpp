@@ -200,7 +200,7 @@ QStringList GridView::visibleCaptions() const
     return out;
 }
 
-std::vector<QStringList> GridView::ViewRows() const
+std::vector<QStringList> GridView::viewRows() const
 {
     std::vector<QStringList> rows;
     const QHeaderView* h = horizontalHeader();

@@ -60,7 +60,7 @@ public:
     QStringList visibleCaptions() const;
     // The rows as shown (sorted and filtered), each cell's shown text for the
     // visible columns left to right.
-    std::vector<QStringList> ViewRows() const;
+    std::vector<QStringList> viewRows() const;
     // The focused row in view order (-1 when none).
     int FocusedRowIndex() const;
     // Focuses a row (view order): the dataset moves to it.

@@ -238,7 +238,7 @@ TEST_F(LotDetailPostingTest, AnAnomalyRowLeftOpenInTheTabIsWrittenWithThePost)
     ASSERT_TRUE(post());
     EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("HEM|AB|CUR|EX")});
     // The tab shows the animal's rows as the server has them now.
-    EXPECT_EQ(w.cxGrid1DBTableView1->ViewRows().size(), 1u);
+    EXPECT_EQ(w.cxGrid1DBTableView1->viewRows().size(), 1u);
     EXPECT_EQ(tab.changeCount(), 0);
 }
 

@@ -20,7 +20,7 @@ TEST_F(LotDetailTest, ShowsTheLotsAnimalsWithEveryColumnAndTheHeaderOfTheLot)
                            QStringLiteral("Sexo"), QStringLiteral("Idade"), QStringLiteral("Raça")}));
     // The DIA and ear-tag lists hold the current animal's choices only; the
     // other rows still show their own DIA and ear tag.
-    const std::vector<QStringList> rows = w.DTVGta->ViewRows();
+    const std::vector<QStringList> rows = w.DTVGta->viewRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (QStringList{QStringLiteral("[ ]"), QStringLiteral("1"), QStringLiteral("DIA-A"), QStringLiteral("DIA-A"),
                                     QStringLiteral("NORMAL"), QStringLiteral("CONDENADO"), QStringLiteral("Conforme"),
@@ -55,7 +55,7 @@ TEST_F(LotDetailTest, ShowsTheLotsAnimalsWithEveryColumnAndTheHeaderOfTheLot)
 
     // The first animal's anomaly (band AB at the pen, downgrade on) and the
     // settings of the suite.
-    EXPECT_EQ(w.cxGrid1DBTableView1->ViewRows(),
+    EXPECT_EQ(w.cxGrid1DBTableView1->viewRows(),
               (std::vector<QStringList>{{QStringLiteral("CURRAL"), QStringLiteral("AB"), QStringLiteral("HEM"), QStringLiteral("EX"),
                                          QStringLiteral("Mercado Interno")}}));
     EXPECT_EQ(w.vVersaoRastreabilidade, 2);
@@ -303,10 +303,10 @@ TEST_F(LotDetailTest, MovingToAnotherAnimalReloadsOnlyItsAnomaliesAndOccurrences
     EXPECT_EQ(trace.countContaining(QStringLiteral("TOTAL_ABATIDO")), 0);
     // Band B at DIF takes the animal's own band-B destination column (none
     // set): the lot's destination.
-    EXPECT_EQ(w.cxGrid1DBTableView1->ViewRows(),
+    EXPECT_EQ(w.cxGrid1DBTableView1->viewRows(),
               (std::vector<QStringList>{{QStringLiteral("DIF"), QStringLiteral("B"), QStringLiteral("HEM"), QStringLiteral("NE"),
                                          QStringLiteral("Mercado Interno")}}));
-    EXPECT_EQ(w.OcorrenciaQualidadeDBTV->ViewRows(), (std::vector<QStringList>{{QStringLiteral("A"), QStringLiteral("HEM")}}));
+    EXPECT_EQ(w.OcorrenciaQualidadeDBTV->viewRows(), (std::vector<QStringList>{{QStringLiteral("A"), QStringLiteral("HEM")}}));
     EXPECT_EQ(w.ultimoPontoControle(), QStringLiteral("DIF"));
 
     // While a bulk marking runs, or while a post holds the reload back,

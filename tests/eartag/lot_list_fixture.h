@@ -4,7 +4,6 @@
 // being slaughtered (13/12/2024, "today"), a day without lots (11/12/2024),
 // three logins (two with staff rows, one without). The connection module
 // is set up as the library would, logged in as the test asks.
-#include "platform/server/insert_row.h"
 #include "eartag/lot_list_window.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -13,6 +12,7 @@
 #include "platform/server/suite_extensions.h"
 #include "platform/ui/testing.h"
 #include "session/global_library.h"
+#include "tests/support/plant_rows.h"
 #include "tests/ui/ui_test_support.h"
 
 #include <QCoreApplication>
@@ -20,10 +20,8 @@
 #include <QFocusEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <initializer_list>
 #include <map>
 #include <memory>
-#include <utility>
 
 namespace arven::eartag_testing {
 
@@ -32,41 +30,15 @@ inline const QDate kYesterday(2024, 12, 12);
 inline const QDate kToday(2024, 12, 13);
 inline const QDate kEmptyDay(2024, 12, 11);
 
-inline QDateTime at(const QDate& d, int h = 0, int m = 0) { return QDateTime(d, QTime(h, m)); }
+using arven::testing::animal;
+using arven::testing::at;
+using arven::testing::row;
 
-// INSERT with every value bound.
-inline void row(data::Connection& c, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    server::insertRow(c, table, values);
-}
-
-// A lot with its purchase order, one reception, one tracked or untracked
-// pen of `head` animals and its GTA.
+// A lot as the lot list tests write it.
 inline void lot(data::Connection& c, int id, int company, const QDate& day, int sequence, int farmer,
                 const QVariant& destination, bool tracked, bool closed, int head = 10)
 {
-    const int oc = 100 + id;
-    row(c, QStringLiteral("ARVEN_PEC.ORDEM_COMPRA_GADO"), {{"ID_ORDEM_COMPRA_GADO", oc}, {"CODIGO_EMPRESA", company},
-        {"DATA_ABATE", at(day)}, {"ID_PROPRIEDADE_RURAL", farmer}, {"ID_ENTIDADE_PROPRIETARIO", farmer}, {"QUANTIDADE", head}});
-    row(c, QStringLiteral("ARVEN_PEC.RECEBIMENTO_GADO"), {{"ID_RECEBIMENTO_GADO", id}, {"ID_ORDEM_COMPRA_GADO", oc},
-        {"CODIGO_EMPRESA", company}, {"DATA_RECEBIMENTO", at(day.addDays(-1), 15)}});
-    row(c, QStringLiteral("ARVEN_PEC.ITEM_RECEBIMENTO_GADO"), {{"ID_ITEM_RECEBIMENTO_GADO", id}, {"ID_RECEBIMENTO_GADO", id},
-        {"CURRAL", QStringLiteral("C01")}, {"QUANTIDADE", head}});
-    row(c, QStringLiteral("ARVEN_PEC.GTA"), {{"ID_GTA", id}, {"ID_RECEBIMENTO_GADO", id}, {"CODIGO_EMPRESA", company},
-        {"NUMERO_GTA", QStringLiteral("GTA%1").arg(id)}});
-    row(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE"), {{"ID_LOTE_ABATE", id}, {"ID_ORDEM_COMPRA_GADO", oc}, {"DATA", at(day)},
-        {"SEQUENCIA", sequence}, {"NUMERO_LOTE", id}, {"ID_DESTINO_ABATE", destination},
-        {"DATA_ENCERRAMENTO", closed ? QVariant(at(day, 18)) : QVariant()},
-        {"USUARIO_ENCERRAMENTO", closed ? QVariant(QStringLiteral("SUPERVISOR")) : QVariant()}});
-    row(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE_CURRAL"), {{"ID_LOTE_ABATE_CURRAL", id}, {"ID_LOTE_ABATE", id},
-        {"ID_ITEM_RECEBIMENTO_GADO", id}, {"RASTREADO", tracked ? 1 : 0}});
-}
-
-inline void animal(data::Connection& c, int id, int lotId, int company, const QDate& day, int sequence)
-{
-    row(c, QStringLiteral("ARVEN_PEC.REGISTRO_ABATE"), {{"ID_REGISTRO_ABATE", id}, {"ID_LOTE_ABATE", lotId},
-        {"CODIGO_EMPRESA", company}, {"DATA_ABATE", at(day)}, {"SEQUENCIA_ABATE", sequence},
-        {"ID_DIA", 5000 + id}, {"NUMERO_BRINCO", QStringLiteral("BR%1").arg(id)}});
+    arven::testing::lot(c, {id, company, day, sequence, farmer, destination, tracked, closed, head});
 }
 
 inline void fillPlant(data::Connection& c)
@@ -178,7 +150,7 @@ protected:
     // Another day: typed into the date edit, then focus leaves it.
     void searchDay(const QDate& day);
 
-    std::vector<QStringList> shownRows() const { return window->cds_brincosDBTableView1->ViewRows(); }
+    std::vector<QStringList> shownRows() const { return window->cds_brincosDBTableView1->viewRows(); }
 
     // The day's slaughter sequences by record id.
     std::map<int, int> sequences(const QDate& day)

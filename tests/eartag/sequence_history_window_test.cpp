@@ -16,7 +16,7 @@ using ui::testing::gtestReporter;
 std::vector<QStringList> keyColumns(const ui::GridView& grid)
 {
     std::vector<QStringList> out;
-    for (const QStringList& r : grid.ViewRows()) out.push_back({r[0], r[3], r[4], r[6], r[7]});
+    for (const QStringList& r : grid.viewRows()) out.push_back({r[0], r[3], r[4], r[6], r[7]});
     return out;
 }
 
@@ -66,13 +66,13 @@ TEST_F(SequenceHistoryTest, ReorganisedDayShowsItsChangesByLotOnTheFirstTabOnly)
             {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("BR2"), QStringLiteral("SUPERVISOR")},
         };
         EXPECT_EQ(keyColumns(*h.grdHistorico), byLot);
-        EXPECT_EQ(h.grdHistorico->ViewRows()[0][1], QStringLiteral("JOÃO BATISTA PECUÁRIA"));
-        EXPECT_EQ(h.grdHistorico->ViewRows()[0][2], QStringLiteral("FAZENDA BOA VISTA"));
+        EXPECT_EQ(h.grdHistorico->viewRows()[0][1], QStringLiteral("JOÃO BATISTA PECUÁRIA"));
+        EXPECT_EQ(h.grdHistorico->viewRows()[0][2], QStringLiteral("FAZENDA BOA VISTA"));
         EXPECT_EQ(h.txtSeqAbate->text(), QStringLiteral(" 01 - FRIGORÍFICO ALFA"));
         EXPECT_EQ(h.txtDataAbate->text(), QStringLiteral("12/12/2024"));
 
         h.tabSequencia->setCurrentIndex(1);
-        EXPECT_TRUE(h.grdHistorico->ViewRows().empty());
+        EXPECT_TRUE(h.grdHistorico->viewRows().empty());
     });
     // Loaded on show with 1, again on the tab change with 0; company and day bound.
     std::vector<QVariant> kinds;
@@ -102,7 +102,7 @@ TEST_F(SequenceHistoryTest, IndividualMovesOnTheSecondTabNewestFirstWithinASeque
     EXPECT_FALSE(w.b_DesfazerReorganizacao->isEnabled());
 
     openHistory([&](TF_ManutencaoBrincoHistoricoSequencia& h) {
-        EXPECT_TRUE(h.grdHistorico->ViewRows().empty());  // never reorganised by lot
+        EXPECT_TRUE(h.grdHistorico->viewRows().empty());  // never reorganised by lot
         h.tabSequencia->setCurrentIndex(1);
         const std::vector<QStringList> moves{
             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("BR3"), QStringLiteral("OPERADOR")},
@@ -111,7 +111,7 @@ TEST_F(SequenceHistoryTest, IndividualMovesOnTheSecondTabNewestFirstWithinASeque
         };
         EXPECT_EQ(keyColumns(*h.grdHistorico), moves);
         h.tabSequencia->setCurrentIndex(0);
-        EXPECT_TRUE(h.grdHistorico->ViewRows().empty());
+        EXPECT_TRUE(h.grdHistorico->viewRows().empty());
     });
 }
 

@@ -1,7 +1,7 @@
-#include "components/avFiltro.h"
-#include "forms/C_DetailGrid7.h"
-#include "forms/C_EntryGrid7.h"
-#include "forms/C_Single_Form.h"
+#include "components/filter_panel.h"
+#include "forms/detail_grid_form.h"
+#include "forms/entry_grid_form.h"
+#include "forms/single_form.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/grid_view.h"
 #include "tests/forms/window_fixture.h"
@@ -208,12 +208,12 @@ TEST_F(BaseWindowTest, SearchAsksForParametersAndReopensTheListClearClosesItAndE
     w->DataAbate->setDate(QDate(2024, 5, 2));
     w->Localizar->trigger();  // F9: the panel's search button
     EXPECT_EQ(w->params, 1);
-    EXPECT_EQ(w->grid->ViewRows().size(), 3u);
+    EXPECT_EQ(w->grid->viewRows().size(), 3u);
     EXPECT_TRUE(w->B_Altera->isEnabled());
 
     w->LimparFiltro->trigger();  // F10
     EXPECT_FALSE(w->Main_CDS->active());
-    EXPECT_TRUE(w->grid->ViewRows().empty());
+    EXPECT_TRUE(w->grid->viewRows().empty());
     EXPECT_TRUE(w->EditGrupo->text().isEmpty());
     EXPECT_FALSE(w->DataAbate->Date().isValid());
     // Controls outside the panel keep their values.

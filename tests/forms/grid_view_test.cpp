@@ -1,5 +1,5 @@
-#include "components/avFiltro.h"
-#include "forms/C_EntryGrid7.h"
+#include "components/filter_panel.h"
+#include "forms/entry_grid_form.h"
 #include "platform/ui/grid_delegate.h"
 #include "platform/ui/grid_view.h"
 #include "tests/forms/window_fixture.h"
@@ -71,28 +71,28 @@ TEST_F(GridViewTest, ViewRowsShowEachCellsTextInDisplayOrderAfterSortingAndFilte
 {
     EXPECT_EQ(grid->visibleCaptions(), (QStringList{"", "Lote", "Pecuarista", "Raça"}));
     using Rows = std::vector<QStringList>;
-    EXPECT_EQ(grid->ViewRows(), (Rows{{"[ ]", "1", "Fazenda Boa Vista", "Angus"},
+    EXPECT_EQ(grid->viewRows(), (Rows{{"[ ]", "1", "Fazenda Boa Vista", "Angus"},
                                       {"[x]", "2", "Sítio Alegre", "Nelore"},
                                       {"[ ]", "3", "Agropecuária Campo Verde", ""},
                                       {"[ ]", "4", "Estância São João", "Nelore"}}));
     // Lookup columns sort by the text they show; nulls first.
     grid->sortBy(raca, Qt::AscendingOrder);
     QStringList ids;
-    for (const auto& r : grid->ViewRows())
+    for (const auto& r : grid->viewRows())
         ids << r[1];
     EXPECT_EQ(ids, (QStringList{"3", "1", "2", "4"}));
     grid->sortBy(grid->column(QStringLiteral("colID")), Qt::DescendingOrder);
-    EXPECT_EQ(grid->ViewRows().front()[1], QStringLiteral("4"));
+    EXPECT_EQ(grid->viewRows().front()[1], QStringLiteral("4"));
     grid->sortBy(mark);  // not sortable: the order stays
-    EXPECT_EQ(grid->ViewRows().front()[1], QStringLiteral("4"));
+    EXPECT_EQ(grid->viewRows().front()[1], QStringLiteral("4"));
     grid->setColumnFilter(raca, QStringLiteral("Nelore"));
-    EXPECT_EQ(grid->ViewRows().size(), 2u);
+    EXPECT_EQ(grid->viewRows().size(), 2u);
     grid->clearFilter();
     grid->sortBy(nullptr);
-    EXPECT_EQ(grid->ViewRows().front()[1], QStringLiteral("1"));
+    EXPECT_EQ(grid->viewRows().front()[1], QStringLiteral("1"));
     // Hiding a column takes it out of the rows and captions.
     nome->setVisible(false);
-    EXPECT_EQ(grid->ViewRows().front(), (QStringList{"[ ]", "1", "Angus"}));
+    EXPECT_EQ(grid->viewRows().front(), (QStringList{"[ ]", "1", "Angus"}));
 }
 
 TEST_F(GridViewTest, FocusedRowFollowsTheDatasetAndTheDatasetFollowsTheView)
@@ -119,13 +119,13 @@ TEST_F(GridViewTest, CheckBoxAndLookupEditorsWriteTheirValuesOnlyWhenEditingIsOn
     ASSERT_TRUE(model->setData(markOfFirst, Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(cds->recNo(), 1);
     EXPECT_EQ(cds->fieldByName(QStringLiteral("MARCA")).asInteger(), 1);
-    EXPECT_EQ(grid->ViewRows()[0][0], QStringLiteral("[x]"));
+    EXPECT_EQ(grid->viewRows()[0][0], QStringLiteral("[x]"));
     model->setData(markOfFirst, Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_EQ(cds->fieldByName(QStringLiteral("MARCA")).asInteger(), 0);
     // The lookup stores the key and shows the list's text.
     model->setData(model->index(0, 3), 1, Qt::EditRole);
     EXPECT_EQ(cds->fieldByName(QStringLiteral("RACA")).asInteger(), 1);
-    EXPECT_EQ(grid->ViewRows()[0][3], QStringLiteral("Nelore"));
+    EXPECT_EQ(grid->viewRows()[0][3], QStringLiteral("Nelore"));
     cds->post();
     EXPECT_EQ(cds->changeCount(), 1);
 }
@@ -140,7 +140,7 @@ TEST_F(GridViewTest, ARefusedValueIsShownAndNotStored)
     };
     dialogs.expect(QStringLiteral("Nome obrigatório"));
     EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, 2), QString(), Qt::EditRole));
-    EXPECT_EQ(grid->ViewRows()[0][2], QStringLiteral("Fazenda Boa Vista"));
+    EXPECT_EQ(grid->viewRows()[0][2], QStringLiteral("Fazenda Boa Vista"));
 }
 
 TEST_F(GridViewTest, LookupDropDownRunsItsEventAndListsTheRowsOfThatMoment)
@@ -187,7 +187,7 @@ TEST_F(GridViewTest, ManyRowsAreReadOnDemand)
     EXPECT_EQ(grid->model()->rowCount(), 10000);
     cds->last();
     EXPECT_EQ(grid->FocusedRowIndex(), 9999);
-    EXPECT_EQ(grid->ViewRows()[9999][1], QStringLiteral("9999"));
+    EXPECT_EQ(grid->viewRows()[9999][1], QStringLiteral("9999"));
 }
 
 // The grid on screen, driven by key presses as the operator would.
@@ -242,7 +242,7 @@ TEST_F(GridKeysTest, TypingInALookupFindsTheFirstEntryByItsStartAndWritesItAtOnc
     QTest::keyClick(focus(), Qt::Key_Return);
     ProcessMessages();
     EXPECT_EQ(fieldValue("RACA").toInt(), 3);
-    EXPECT_EQ(grid->ViewRows()[2][3], QStringLiteral("Nordestino"));
+    EXPECT_EQ(grid->viewRows()[2][3], QStringLiteral("Nordestino"));
 }
 
 TEST_F(GridKeysTest, WithoutImmediateWriteTheLookupChoiceWaitsForTheCellToBeLeft)

@@ -4,7 +4,6 @@
 // so a reorganisation swaps the lots' animals) and a day still being
 // slaughtered (today). Scripts run in process, with the clocks fixed, and
 // their output and errors are kept as text.
-#include "platform/server/insert_row.h"
 #include "host/script_parser.h"
 #include "host/script_runner.h"
 #include "library/library_main.h"
@@ -14,12 +13,11 @@
 #include "platform/server/settings.h"
 #include "platform/server/suite_extensions.h"
 #include "session/global_library.h"
+#include "tests/support/plant_rows.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
-#include <initializer_list>
-#include <utility>
 
 namespace arven::host::testing {
 
@@ -28,37 +26,18 @@ inline const QString kLoginPassword = QStringLiteral("sup-pass-1");
 inline const QDate kToday(2024, 12, 13);
 inline const QDate kYesterday(2024, 12, 12);
 
-inline QDateTime at(const QDate& d, int h = 0) { return QDateTime(d, QTime(h, 0)); }
+using arven::testing::at;
+inline void insert(data::Connection& c, const QString& table, data::NamedValues values) { arven::testing::row(c, table, values); }
 
-inline void insert(data::Connection& c, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    server::insertRow(c, table, values);
-}
-
+// The script tests' lots: company 1, destination 1, tracked, two head.
 inline void lot(data::Connection& c, int id, const QDate& day, int sequence, int farmer, bool closed)
 {
-    const int oc = 100 + id;
-    insert(c, QStringLiteral("ARVEN_PEC.ORDEM_COMPRA_GADO"), {{"ID_ORDEM_COMPRA_GADO", oc}, {"CODIGO_EMPRESA", 1},
-        {"DATA_ABATE", at(day)}, {"ID_PROPRIEDADE_RURAL", farmer}, {"ID_ENTIDADE_PROPRIETARIO", farmer}, {"QUANTIDADE", 2}});
-    insert(c, QStringLiteral("ARVEN_PEC.RECEBIMENTO_GADO"), {{"ID_RECEBIMENTO_GADO", id}, {"ID_ORDEM_COMPRA_GADO", oc},
-        {"CODIGO_EMPRESA", 1}, {"DATA_RECEBIMENTO", at(day.addDays(-1), 15)}});
-    insert(c, QStringLiteral("ARVEN_PEC.ITEM_RECEBIMENTO_GADO"), {{"ID_ITEM_RECEBIMENTO_GADO", id}, {"ID_RECEBIMENTO_GADO", id},
-        {"CURRAL", QStringLiteral("C01")}, {"QUANTIDADE", 2}});
-    insert(c, QStringLiteral("ARVEN_PEC.GTA"), {{"ID_GTA", id}, {"ID_RECEBIMENTO_GADO", id}, {"CODIGO_EMPRESA", 1},
-        {"NUMERO_GTA", QStringLiteral("GTA%1").arg(id)}});
-    insert(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE"), {{"ID_LOTE_ABATE", id}, {"ID_ORDEM_COMPRA_GADO", oc}, {"DATA", at(day)},
-        {"SEQUENCIA", sequence}, {"NUMERO_LOTE", id}, {"ID_DESTINO_ABATE", 1},
-        {"DATA_ENCERRAMENTO", closed ? QVariant(at(day, 18)) : QVariant()},
-        {"USUARIO_ENCERRAMENTO", closed ? QVariant(QStringLiteral("SUPERVISOR")) : QVariant()}});
-    insert(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE_CURRAL"), {{"ID_LOTE_ABATE_CURRAL", id}, {"ID_LOTE_ABATE", id},
-        {"ID_ITEM_RECEBIMENTO_GADO", id}, {"RASTREADO", 1}});
+    arven::testing::lot(c, {id, 1, day, sequence, farmer, 1, true, closed, 2});
 }
 
 inline void animal(data::Connection& c, int id, int lotId, const QDate& day, int sequence)
 {
-    insert(c, QStringLiteral("ARVEN_PEC.REGISTRO_ABATE"), {{"ID_REGISTRO_ABATE", id}, {"ID_LOTE_ABATE", lotId},
-        {"CODIGO_EMPRESA", 1}, {"DATA_ABATE", at(day)}, {"SEQUENCIA_ABATE", sequence},
-        {"ID_DIA", 5000 + id}, {"NUMERO_BRINCO", QStringLiteral("BR%1").arg(id)}});
+    arven::testing::animal(c, id, lotId, 1, day, sequence);
 }
 
 inline void fillPlant(data::Connection& c)

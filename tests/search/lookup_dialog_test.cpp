@@ -2,7 +2,7 @@
 // filtering while typing, server searches and sorting, and hostile texts.
 #include "platform/data/local_filter.h"
 #include "platform/ui/application.h"
-#include "search/C_PesquisaGlobal_av.h"
+#include "search/lookup_search_dialog.h"
 #include "tests/search/lookup_fixture.h"
 
 #include <QHeaderView>
@@ -92,7 +92,7 @@ TEST_F(LookupDialogTest, LocalModeNarrowsAsTheOperatorTypesInUpperCaseAndClearin
         EXPECT_TRUE(d.B_Localiza->isEnabled());
         // Upper case: "abcesso leve" is stored in lower case and stays out.
         EXPECT_EQ(column(d.cdsPesquisa, 1), (QStringList{"ABCESSO"}));
-        EXPECT_EQ(d.cxGrid1DBTableView1->ViewRows().size(), 1u);
+        EXPECT_EQ(d.cxGrid1DBTableView1->viewRows().size(), 1u);
         d.RadioMinuscula->setChecked(true);
         d.B_LocalizaClick();
         EXPECT_EQ(column(d.cdsPesquisa, 1), (QStringList{"abcesso leve"}));

@@ -16,12 +16,7 @@ namespace arven::server::testing {
 
 inline const QString kRolePassword = QStringLiteral("ROLE7TESTPASSWORD0000000000AB");
 
-inline data::Params bind(std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    data::Params p;
-    for (const auto& [name, value] : values) p.add(QString::fromLatin1(name)).setValue(value);
-    return p;
-}
+inline data::Params bind(data::NamedValues values) { return data::paramsOf(values); }
 
 inline std::vector<std::vector<QVariant>> rows(data::Connection& c, const QString& sql, const data::Params& p = {})
 {

@@ -1,107 +1,18 @@
-// Runs every statement of statement_forms.txt, as the windows send it, on a
-// small suite database: each must run, and give the stated result where
-// one is written down.
+// Runs the statements of forms/*.test, as the windows send them, on a small
+// suite database: each must run, and give the stated rows or error. Format:
+// tests/sql/cases/README.md; the database: forms/README.md.
 #include "plant_fixture.h"
+#include "platform/data/field_type.h"
 #include "platform/data/value.h"
 #include "platform/server/insert_row.h"
-
-#include <QFile>
-#include <QRegularExpression>
-#include <QTextStream>
+#include "tests/support/case_runner.h"
 
 namespace arven::server::testing {
 namespace {
 
-struct Expectation {
-    QString query;      // empty: the statement's own rows
-    QStringList cells;  // the first row's leading cells; empty list with noRows
-    bool noRows = false;
-    bool given = false;
-};
+const QString kForms = QStringLiteral(ARVEN_TEST_DATA_DIR "/forms");
 
-struct Form {
-    QString name;
-    int line = 0;
-    QString sql;
-    std::vector<std::pair<QString, QVariant>> binds;
-    Expectation own;
-    Expectation check;
-    QString error;  // the statement must be refused with this in the message
-};
-
-QVariant parseValue(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) return QVariant();
-    if (t.startsWith(QLatin1String("DATE '")))
-        return QDateTime(QDate::fromString(t.mid(6, 10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    if (t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')) && t.size() >= 2)
-        return t.mid(1, t.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
-    if (t.contains(QLatin1Char('.'))) return t.toDouble();
-    return t.toLongLong();
-}
-
-Expectation parseExpect(const QString& text)
-{
-    Expectation e;
-    e.given = true;
-    if (text.trimmed() == QLatin1String("(no rows)")) {
-        e.noRows = true;
-        return e;
-    }
-    for (const QString& cell : text.split(QLatin1Char('|'))) {
-        const QString c = cell.trimmed();
-        e.cells << (c.size() >= 2 && c.startsWith(QLatin1Char('\'')) && c.endsWith(QLatin1Char('\'')) ? cell.trimmed().mid(1, c.size() - 2) : c);
-    }
-    return e;
-}
-
-std::vector<Form> loadForms()
-{
-    std::vector<Form> out;
-    QFile file(QStringLiteral(ARVEN_TEST_DATA_DIR "/statement_forms.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
-    QTextStream in(&file);
-    int lineNo = 0;
-    Form* f = nullptr;
-    bool afterCheck = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        ++lineNo;
-        if (line.startsWith(QLatin1String("=== "))) {
-            f = &out.emplace_back();
-            f->name = line.mid(4).trimmed();
-            f->line = lineNo;
-            afterCheck = false;
-            continue;
-        }
-        if (!f || line.startsWith(QLatin1Char('#'))) continue;
-        if (line.startsWith(QLatin1Char(':'))) {
-            const int eq = line.indexOf(QLatin1Char('='));
-            f->binds.emplace_back(line.mid(1, eq - 1).trimmed(), parseValue(line.mid(eq + 1)));
-        } else if (line.startsWith(QLatin1String("expect:"))) {
-            (afterCheck ? f->check : f->own) = parseExpect(line.mid(7));
-        } else if (line.startsWith(QLatin1String("error:"))) {
-            f->error = line.mid(6).trimmed();
-        } else if (line.startsWith(QLatin1String("check:"))) {
-            f->check.query = line.mid(6).trimmed();
-            afterCheck = true;
-        } else if (!line.trimmed().isEmpty()) {
-            f->sql += (f->sql.isEmpty() ? QString() : QStringLiteral("\n")) + line;
-        }
-    }
-    for (Form& f : out) f.sql.replace(QLatin1String("{CR}\n"), QLatin1String("\r"));
-    return out;
-}
-
-QString cellText(const QVariant& v)
-{
-    if (data::isNull(v)) return QStringLiteral("NULL");
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return data::valueToString(v);
-}
-
-// What the window's queries need: a GTA with two DIAs for lot 20, three
+// What the windows' statements need: a GTA with two DIAs for lot 20, three
 // typifications, a weighing, an anomaly, an occurrence, label layouts of both
 // kinds and a graphics package.
 void writeForms(data::Connection& c)
@@ -164,14 +75,42 @@ void writeForms(data::Connection& c)
     insertRow(c, QStringLiteral("ARVEN_VEN.LAYOUT_EXP_GRF"), {{"ID_LAYOUT_EXP", 1}, {"ID_PACOTE_GRF", 1}});
 }
 
-void PrintTo(const Form& f, std::ostream* os) { *os << f.name.toStdString(); }
+// Each statement through its own lease, as the windows' datasets run them.
+class LeaseCaseDatabase : public cases::CaseDatabase {
+public:
+    explicit LeaseCaseDatabase(data::Connection& c) : c_(c) {}
 
-class StatementForms : public SuiteDatabase, public ::testing::WithParamInterface<Form> {};
+    void execute(const QString& sql, const std::vector<cases::CaseParam>& params) override { run(sql, params, false); }
 
-TEST_P(StatementForms, RunsAsSent)
+    cases::CaseResult run(const QString& sql, const std::vector<cases::CaseParam>& params, bool) override
+    {
+        sent_.clear();
+        data::Params p;
+        for (const cases::CaseParam& cp : params) p.add(cp.name).setValue(cp.value);
+        auto lease = c_.acquire(sql);
+        sent_ = lease->translatedText();
+        lease->execute(p);
+        cases::CaseResult r;
+        for (const data::ColumnInfo& col : lease->columns()) {
+            r.columns << col.name;
+            r.types << data::fieldTypeName(col.type.type);
+        }
+        std::vector<QVariant> row;
+        while (lease->fetch(row)) r.rows.push_back(row);
+        return r;
+    }
+
+    QString lastSent() const override { return sent_.isEmpty() ? QStringLiteral("(not translated)") : sent_; }
+
+private:
+    data::Connection& c_;
+    QString sent_;
+};
+
+class StatementForms : public SuiteDatabase, public ::testing::WithParamInterface<cases::Case> {};
+
+TEST_P(StatementForms, Runs)
 {
-    const Form& f = GetParam();
-    SCOPED_TRACE(QStringLiteral("statement_forms.txt:%1 %2").arg(f.line).arg(f.name).toStdString());
     create(writeForms);
     auto c = open();
     // The session's working company and its key lists (session-private rows).
@@ -180,52 +119,21 @@ TEST_P(StatementForms, RunsAsSent)
     c->execSQL(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)"));
     c->execSQL(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, NUMERO) VALUES (99, 1)"));
     c->execSQL(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, CARACTER) VALUES (2, 'A')"));
-
-    data::Params p;
-    for (const auto& [name, v] : f.binds) p.add(name).setValue(v);
-    auto compare = [](const std::vector<std::vector<QVariant>>& got, const Expectation& e) {
-        if (!e.given) return;
-        if (e.noRows) {
-            EXPECT_TRUE(got.empty()) << "first row: " << (got.empty() ? "" : cellText(got[0][0]).toStdString());
-            return;
-        }
-        ASSERT_FALSE(got.empty());
-        ASSERT_GE(got[0].size(), size_t(e.cells.size()));
-        for (qsizetype i = 0; i < e.cells.size(); ++i)
-            EXPECT_EQ(cellText(got[0][i]).toStdString(), e.cells[i].toStdString()) << "column " << i + 1;
-    };
-    std::vector<std::vector<QVariant>> got;
-    {
-        data::StatementLease lease;
-        try {
-            lease = c->acquire(f.sql);
-            lease->execute(p);
-            std::vector<QVariant> r;
-            while (lease->fetch(r)) got.push_back(r);
-        } catch (const std::exception& e) {
-            if (!f.error.isEmpty()) {
-                EXPECT_THAT(e.what(), ::testing::HasSubstr(f.error.toStdString()));
-                return;
-            }
-            FAIL() << e.what() << "\nsent as: " << (lease ? lease->translatedText().toStdString() : std::string("(not translated)"));
-        }
-        SCOPED_TRACE("sent as: " + lease->translatedText().toStdString());
-        ASSERT_TRUE(f.error.isEmpty()) << "ran without the error " << f.error.toStdString();
-        compare(got, f.own);
-    }
-    if (!f.check.query.isEmpty()) compare(rows(*c, f.check.query), f.check);
+    LeaseCaseDatabase db(*c);
+    cases::runCase(GetParam(), db);
 }
 
-std::string formName(const ::testing::TestParamInfo<Form>& info)
-{
-    QString n = info.param.name;
-    n.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-    return QStringLiteral("%1_%2").arg(info.index).arg(n).toStdString();
-}
+ARVEN_CASE_FILE(StatementForms, kForms, animal_editing);
+ARVEN_CASE_FILE(StatementForms, kForms, sequence);
+ARVEN_CASE_FILE(StatementForms, kForms, anomaly_history);
+ARVEN_CASE_FILE(StatementForms, kForms, anomaly_removal);
+ARVEN_CASE_FILE(StatementForms, kForms, occurrences);
+ARVEN_CASE_FILE(StatementForms, kForms, dia_check);
+ARVEN_CASE_FILE(StatementForms, kForms, anomaly_storage);
+ARVEN_CASE_FILE(StatementForms, kForms, labels);
+ARVEN_CASE_FILE(StatementForms, kForms, graphics);
 
-INSTANTIATE_TEST_SUITE_P(Window, StatementForms, ::testing::ValuesIn(loadForms()), formName);
-
-TEST(StatementFormsFile, IsRead) { EXPECT_FALSE(loadForms().empty()); }
+TEST(StatementFormsFolder, EveryFileRuns) { cases::expectEveryFileRuns(kForms); }
 
 }  // namespace
 }  // namespace arven::server::testing

@@ -135,6 +135,23 @@ TEST_F(BlockOnConnection, CallsRegisteredProceduresAndNamesUnknownOnes)
     }
 }
 
+TEST_F(BlockOnConnection, QuoteLiteralsKeepTheirQuotesAndSemicolonsInsideABlock)
+{
+    // The block lexes as SQL does: a q'[...]' literal ends only at its own
+    // closing bracket, in the block's expressions and in the SQL inside it.
+    conn.execSQL(QStringLiteral(
+        "DECLARE\n"
+        "  V_MOTIVO VARCHAR2(20) := q'[it's; done]';\n"
+        "BEGIN\n"
+        "  UPDATE ARVEN_PEC.DIA SET MOTIVO_DESCLASSIFICACAO = V_MOTIVO WHERE ID_DIA = 7;\n"
+        "  INSERT INTO ARVEN_PEC.DIA VALUES (8, 1, Q'{a 'b'; c}');\n"
+        "END;"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MOTIVO_DESCLASSIFICACAO FROM ARVEN_PEC.DIA WHERE ID_DIA = 7")).toString(),
+              QStringLiteral("it's; done"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MOTIVO_DESCLASSIFICACAO FROM ARVEN_PEC.DIA WHERE ID_DIA = 8")).toString(),
+              QStringLiteral("a 'b'; c"));
+}
+
 TEST_F(BlockOnConnection, AFailingBlockLeavesNothingBehindUnlessItCommitted)
 {
     // Fails after its insert: the insert goes too.

@@ -46,6 +46,8 @@ TEST(PlsqlParse, RefusesWhatItDoesNotRunNamingItAndWhere)
         {"BEGIN UPDATE T SET A = 1", "closing", "column 7"},
         {"BEGIN IF 1 = 1 THEN NULL; END; END;", "expected IF", "column 30"},
         {"BEGIN P('abc); END;", "unterminated text literal", "column 9"},
+        {"BEGIN\n  P(q'[abc]); END;", "unterminated text literal", "line 2, column 5"},
+        {"BEGIN <<done>> NULL; END;", "a label", "column 7"},
         {"BEGIN END;", "at least one statement", "column 7"},
         {"DECLARE c CONSTANT NUMBER; BEGIN NULL; END;", "needs a value", "column 26"},
         {"DECLARE c CONSTANT NUMBER := 1; BEGIN c := 2; END;", "constant", "column 39"},
