@@ -170,8 +170,38 @@ void BM_PostChangedAnimal(benchmark::State& state)
     F_ManutencaoBrincosDetalhe = nullptr;
 }
 
+// For scale: reading the 1,000-animal list again, which every post does once.
+void BM_ReopenAnimalList(benchmark::State& state)
+{
+    session_();
+    auto w = std::make_unique<TF_ManutencaoBrincosDetalhe>();
+    F_ManutencaoBrincosDetalhe = w.get();
+    w->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(1);
+    w->initialize();
+    w->Show();
+    for (auto _ : state) w->RecarregaRegistros();
+    w.reset();
+    F_ManutencaoBrincosDetalhe = nullptr;
+}
+
+// For scale: the DIA and ear-tag choice lists, which every post reloads once.
+void BM_ReloadChoiceLists(benchmark::State& state)
+{
+    session_();
+    auto w = std::make_unique<TF_ManutencaoBrincosDetalhe>();
+    F_ManutencaoBrincosDetalhe = w.get();
+    w->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(1);
+    w->initialize();
+    w->Show();
+    for (auto _ : state) w->RefreshChoiceLists();
+    w.reset();
+    F_ManutencaoBrincosDetalhe = nullptr;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReopenAnimalList)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReloadChoiceLists)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PostChangedAnimal)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();
