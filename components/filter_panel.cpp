@@ -1,6 +1,7 @@
 #include "components/filter_panel.h"
 
 #include "components/filter_panel_glyphs.h"
+#include "components/numeric_edit.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/errors.h"
 
@@ -109,8 +110,7 @@ void TavFiltro::Clear(QObject*)
     for (QObject* child : children()) {
         // By exact class: derived edits (validating, data-bound) keep their values.
         const std::type_info& type = typeid(*child);
-        const QString cls = QString::fromLatin1(child->metaObject()->className()).section(QStringLiteral("::"), -1);
-        if (type == typeid(ui::Edit) || type == typeid(QLineEdit) || cls == QLatin1String("TNumEdit"))
+        if (type == typeid(ui::Edit) || type == typeid(QLineEdit) || type == typeid(TNumEdit))
             static_cast<QLineEdit*>(child)->clear();
         else if (type == typeid(ui::DateEdit))
             static_cast<ui::DateEdit*>(child)->Clear();

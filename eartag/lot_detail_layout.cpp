@@ -68,6 +68,7 @@ void TF_ManutencaoBrincosDetalhe::buildLayout()
     B_CarregarGRF = addToolButton(QStringLiteral("B_CarregarGRF"), QStringLiteral("&Carregar GRF"),
                                   QStringLiteral("Carregar GRF"), QStringLiteral("imprime"));
     B_CarregarGRF->setFontColor(kNavy);
+    B_CarregarGRF->OnClick = [this] { B_CarregarGRFClick(); };
 
     // --- header: the lot chosen in the lot list ---
     Panel3 = new ui::Panel(this, QStringLiteral("Panel3"));

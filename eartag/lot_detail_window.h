@@ -263,6 +263,7 @@ public:
     void cds_BrincosReconcileError(data::ClientDataSet& DataSet, data::ReconcileError& E,
                                    data::UpdateKind UpdateKind, data::ReconcileAction& Action);
     void DTVGtaColumn2PropertiesCloseUp();
+    void B_CarregarGRFClick();  // lot_detail_graphics.cpp
 
 protected:
     void FormCreate() override;

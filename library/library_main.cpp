@@ -1,11 +1,12 @@
 #include "library/library_main.h"
 
 #include "eartag/lot_list_window.h"
+#include "labels/port_output.h"
 #include "library/connection_text.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/os/clock.h"
-#include "platform/server/settings.h"
+#include "platform/os/settings.h"
 #include "platform/server/suite_extensions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -31,6 +32,7 @@ void load()
     if (Global_Library) return;
     ui::ensureApplication();
     Global_Library = new TGlobal_Library(qApp);
+    // Port names find their devices in the same settings file as the role password.
     Global_Library->DBXConnection.setDriverFactory(server::suiteDriverFactory());
 }
 
@@ -52,7 +54,7 @@ void DBSyncXE(const QByteArray& params)
         c.params().remove(QStringLiteral("DEFAULT COMPANY"));
     // The role password is a setting of the library; a missing one is sent
     // empty and the server refuses the role with its own message.
-    Global_Library->setRolePassword(server::readRolePassword().value_or(QString()));
+    Global_Library->setRolePassword(os::readRolePassword().value_or(QString()));
     c.open();
 }
 

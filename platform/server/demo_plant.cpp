@@ -240,7 +240,10 @@ void writeLabels(Writer& w, Rng& rng)
 {
     const QString labelSql = QStringLiteral(
         "SELECT R.SEQUENCIA_ABATE SEQUENCIA, R.NUMERO_BRINCO BRINCO, R.CRACHA, TO_CHAR(R.DATA_ABATE, 'DD/MM/YYYY') DATA, "
-        "D.DESCRICAO DESTINO, E.RAZAO_SOCIAL EMPRESA, P.BANDA, P.ORIGEM, P.PECA "
+        "D.DESCRICAO DESTINO, E.RAZAO_SOCIAL EMPRESA, P.BANDA, P.ORIGEM, P.PECA, "
+        // The product name for export labels, in UTF-16 little-endian hex digits:
+        // "CARCAÇA BOVINA" and the Chinese for beef.
+        "'43004100520043004100C7004100200042004F00560049004E00410020005B728980' PRODUTO "
         "FROM ARVEN_PEC.REGISTRO_ABATE R, ARVEN_PEC.DESTINO_ABATE D, ARVEN_FIS.EMPRESA E, "
         "(SELECT 'A' BANDA, 1 ORIGEM, 'TRASEIRO' PECA FROM DUAL UNION ALL SELECT 'A', 2, 'PONTA DE AGULHA' FROM DUAL "
         "UNION ALL SELECT 'A', 3, 'DIANTEIRO' FROM DUAL UNION ALL SELECT 'B', 1, 'TRASEIRO' FROM DUAL "
@@ -253,11 +256,15 @@ void writeLabels(Writer& w, Rng& rng)
         "^XA^CI28\n^FO30,20^XGR:LOGOARV.GRF,1,1^FS\n^FO200,30^A0N,28,28^FD<<EMPRESA>>^FS\n"
         "^FO30,110^A0N,50,50^FDSEQ <<SEQUENCIA>>  BANDA <<BANDA>>^FS\n^FO30,170^A0N,36,36^FD<<PECA>>^FS\n"
         "^FO30,215^A0N,30,30^FDDESTINO: <<DESTINO>>^FS\n^FO30,255^A0N,26,26^FDBRINCO: <<BRINCO>>  ABATE: <<DATA>>^FS\n"
-        "^FO30,300^BCN,70,Y,N,N^FD<<CRACHA>>^FS\n^FO600,110^XGR:SIFUE.GRF,1,1^FS\n^XZ\n");
+        "^FO30,300^BCN,70,Y,N,N^FD<<CRACHA>>^FS\n^FO600,110^XGR:SIFUE.GRF,1,1^FS\n"
+        "^FO30,390^A@N,26,26^FD<<UNICODE PRODUTO>>^FS\n^XZ\n");
     QString zpl300 = zpl203;
     zpl300.replace(QStringLiteral("^A0N,50,50"), QStringLiteral("^A0N,74,74")).replace(QStringLiteral("^A0N,36,36"), QStringLiteral("^A0N,54,54"));
+    QString zpl600 = zpl203;
+    zpl600.replace(QStringLiteral("^A0N,50,50"), QStringLiteral("^A0N,148,148")).replace(QStringLiteral("^A0N,36,36"), QStringLiteral("^A0N,106,106"))
+        .replace(QStringLiteral("^A0N,30,30"), QStringLiteral("^A0N,89,89")).replace(QStringLiteral("^A0N,28,28"), QStringLiteral("^A0N,83,83"));
     w.row(QStringLiteral("ARVEN_VEN.LAYOUT_EXP"), {{"ID_LAYOUT_EXP", 1}, {"DESCRICAO", QStringLiteral("CLASSIFICAÇÃO CARCAÇA ZPL")},
-        {"SQL", labelSql}, {"LAYOUT_ETIQUETA", zpl203}, {"LAYOUT_ETIQUETA_300DPI", zpl300}, {"LAYOUT_ETIQUETA_600DPI", QVariant()},
+        {"SQL", labelSql}, {"LAYOUT_ETIQUETA", zpl203}, {"LAYOUT_ETIQUETA_300DPI", zpl300}, {"LAYOUT_ETIQUETA_600DPI", zpl600},
         {"NOVO_LAYOUT", 1}, {"ATIVO", 1}});
     const QString fieldSql = QStringLiteral(
         "SELECT R.SEQUENCIA_ABATE SEQUENCIA, R.NUMERO_BRINCO BRINCO, R.DATA_ABATE, D.DESCRICAO DESTINO, "

@@ -30,9 +30,27 @@ void ProcessMessages()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+namespace {
+std::function<void()>& beepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
 void Beep()
 {
-    QApplication::beep();
+    if (beepHook())
+        beepHook()();
+    else
+        QApplication::beep();
+}
+
+std::function<void()> setBeepHook(std::function<void()> hook)
+{
+    auto previous = std::move(beepHook());
+    beepHook() = std::move(hook);
+    return previous;
 }
 
 HourglassCursor::HourglassCursor()

@@ -3,6 +3,7 @@
 // the hourglass cursor, the beep, and the one place that shows an exception
 // which reached the event loop (an EAbort shows nothing).
 #include <QString>
+#include <functional>
 #include <exception>
 #include <utility>
 
@@ -18,6 +19,9 @@ void setApplicationTitle(const QString& title);
 void ProcessMessages();
 // The system beep.
 void Beep();
+// Replaces what Beep does (tests count beeps); returns the previous one.
+// An empty function restores the system beep.
+std::function<void()> setBeepHook(std::function<void()> hook);
 
 // Shows the hourglass while alive; nests.
 class HourglassCursor {

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTextStream>
@@ -31,6 +32,8 @@ QString textOf(const QObject* o)
         return e->text();
     if (auto* c = qobject_cast<const QComboBox*>(o))
         return c->currentText();
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(o))  // a memo: its lines on one line
+        return m->toPlainText().replace(QLatin1Char('\n'), QStringLiteral(" | "));
     if (auto* g = qobject_cast<const QGroupBox*>(o))
         return g->title();
     if (auto* t = qobject_cast<const QTabWidget*>(o))

@@ -10,7 +10,7 @@
 #include "platform/data/connection.h"
 #include "platform/os/clock.h"
 #include "platform/server/schema.h"
-#include "platform/server/settings.h"
+#include "platform/os/settings.h"
 #include "platform/server/suite_extensions.h"
 #include "session/global_library.h"
 #include "tests/support/plant_rows.h"
@@ -98,7 +98,7 @@ protected:
         file_ = work_.filePath(QStringLiteral("plant.db"));
         ASSERT_TRUE(QFile::copy(path_, file_));
         const QString settings = work_.filePath(QStringLiteral("arven.conf"));
-        server::writeSetting(QString::fromLatin1(server::kRolePasswordSetting), kRole, settings);
+        os::writeSetting(QString::fromLatin1(os::kRolePasswordSetting), kRole, settings);
         qputenv("ARVEN_SETTINGS", settings.toLocal8Bit());
         os::setLocalClock(&clock_);
         library::load();

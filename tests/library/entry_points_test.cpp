@@ -54,7 +54,7 @@ TEST_F(EntryPoints, RefusedLoginsRaiseTheServersErrorAndKeepSecretsOut)
     EXPECT_FALSE(connection().connected());
 
     // A wrong role password in the settings: the role is refused after connecting.
-    server::writeSetting(QString::fromLatin1(server::kRolePasswordSetting), QStringLiteral("NOTTHEROLEPASSWORD"),
+    os::writeSetting(QString::fromLatin1(os::kRolePasswordSetting), QStringLiteral("NOTTHEROLEPASSWORD"),
                          settingsPath);
     try {
         library::DBSyncXE(connectionText());

@@ -4,7 +4,7 @@
 #include "library/library_main.h"
 #include "platform/os/clock.h"
 #include "platform/server/schema.h"
-#include "platform/server/settings.h"
+#include "platform/os/settings.h"
 #include "platform/server/suite_extensions.h"
 #include "session/global_library.h"
 
@@ -27,7 +27,7 @@ protected:
         setup.logins.push_back({QStringLiteral("OP1"), QStringLiteral("secret1"), {12}});
         server::createDatabase(dbPath, setup);
         settingsPath = dir.filePath(QStringLiteral("arven.conf"));
-        server::writeSetting(QString::fromLatin1(server::kRolePasswordSetting), kRolePassword, settingsPath);
+        os::writeSetting(QString::fromLatin1(os::kRolePasswordSetting), kRolePassword, settingsPath);
         qputenv("ARVEN_SETTINGS", settingsPath.toLocal8Bit());
         serverNow = QDateTime(QDate(2024, 12, 13), QTime(10, 0));
         localClock.set(serverNow);

@@ -3,7 +3,7 @@
 // to the library, and stores the role password in the library's settings.
 #include "platform/data/errors.h"
 #include "platform/server/demo_plant.h"
-#include "platform/server/settings.h"
+#include "platform/os/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,9 +49,9 @@ int main(int argc, char** argv)
         timer.start();
         const QString path = QFileInfo(out).absoluteFilePath();
         const server::DemoPlant plant = server::createDemoDatabase(path, options);
-        server::writeSetting(QString::fromLatin1(server::kRolePasswordSetting), plant.rolePassword);
+        os::writeSetting(QString::fromLatin1(os::kRolePasswordSetting), plant.rolePassword);
         std::printf("Demo plant: %d slaughter records, built in %.1f s.\n", plant.animals, timer.elapsed() / 1000.0);
-        std::printf("Role password stored in %s\n\n", qPrintable(QDir::toNativeSeparators(server::settingsFilePath())));
+        std::printf("Role password stored in %s\n\n", qPrintable(QDir::toNativeSeparators(os::settingsFilePath())));
         std::printf("Connection text for the host:\n");
         std::printf("SERVER NAME=%s\nUSER NAME=%s\nPASSWORD=%s\nDEFAULT COMPANY=%d\n\n", qPrintable(path),
                     qPrintable(plant.logins.front().username), qPrintable(plant.logins.front().password), plant.defaultCompany);

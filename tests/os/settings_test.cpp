@@ -1,10 +1,10 @@
-#include "platform/server/settings.h"
+#include "platform/os/settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace arven::server;
+using namespace arven::os;
 
 TEST(Settings, WriteKeepsOtherLinesAndTheFileIsPrivate)
 {

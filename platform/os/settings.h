@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace arven::server {
+namespace arven::os {
 
 inline constexpr const char* kRolePasswordSetting = "role_password";
 
@@ -23,4 +23,4 @@ void writeSetting(const QString& name, const QString& value, const QString& path
 // The role password as the library uses it after connecting.
 std::optional<QString> readRolePassword();
 
-}  // namespace arven::server
+}  // namespace arven::os

@@ -1,4 +1,4 @@
-#include "platform/server/settings.h"
+#include "platform/os/settings.h"
 
 #include "platform/data/errors.h"
 
@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-namespace arven::server {
+namespace arven::os {
 
 QString settingsFilePath()
 {
@@ -69,4 +69,4 @@ std::optional<QString> readRolePassword()
     return readSetting(QString::fromLatin1(kRolePasswordSetting));
 }
 
-}  // namespace arven::server
+}  // namespace arven::os

@@ -1,0 +1,235 @@
+// U_EtiquetaZPLD7: the layout's parameters, the workstation name, the usage
+// stamp and the composition of ZPL labels from a stored layout.
+#include "labels/zpl_layout.h"
+
+#include "labels/port_output.h"
+#include "platform/data/errors.h"
+#include "platform/data/query.h"
+#include "platform/data/value.h"
+#include "platform/os/codepage.h"
+#include "platform/os/environment.h"
+#include "platform/ui/controls.h"
+#include "session/global_library.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace arven {
+
+namespace {
+
+// Blank as the old platform's Trim saw it: nothing above the space.
+bool isBlank(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0x20) return false;
+    return true;
+}
+
+QString idText(double id) { return data::valueToString(QVariant(id)); }
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int TParametrosEtiquetaList::Add(TParametrosEtiqueta Value)
+{
+    items_.push_back(std::make_unique<TParametrosEtiqueta>(std::move(Value)));
+    return Count() - 1;
+}
+
+TParametrosEtiqueta& TParametrosEtiquetaList::Get(int Index)
+{
+    if (Index < 0 || Index >= Count()) throw Exception(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return *items_[static_cast<size_t>(Index)];
+}
+
+TParametrosEtiqueta* TParametrosEtiquetaList::GetParam(const QString& ParamName)
+{
+    return const_cast<TParametrosEtiqueta*>(std::as_const(*this).GetParam(ParamName));
+}
+
+const TParametrosEtiqueta* TParametrosEtiquetaList::GetParam(const QString& ParamName) const
+{
+    const QString wanted = ParamName.toUpper();
+    for (auto& p : items_)
+        if (p->nome.toUpper() == wanted) return p.get();
+    return nullptr;
+}
+
+QString NomeEstacao()
+{
+    const QString cliente = os::environment().variable(QStringLiteral("ClientName"));
+    const QString t = cliente.trimmed();
+    if (t.isEmpty() || t == QLatin1String("Console") || t == QLatin1String("MS Sans Serif") || t.size() < 4)
+        return os::environment().computerName().left(15).toUpper();
+    return cliente.toUpper();
+}
+
+void MarcarUtilizacaoLayout(double IdLayout)
+{
+    data::Query q(mainConnection());
+    q.setSQL(QStringList{QStringLiteral("begin"),
+                         QStringLiteral("  arven_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp);"),
+                         QStringLiteral("end;")});
+    q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(IdLayout);
+    q.execSQL();
+}
+
+namespace labels {
+
+QString decodeUnicodeHex(const QString& digits)
+{
+    const QByteArray ascii = os::toWindows1252(digits);
+    const qsizetype byteCount = ascii.size() / 2;
+    QByteArray bytes;
+    bytes.reserve(byteCount);
+    for (qsizetype i = 0; i < byteCount; ++i) {
+        const int hi = hexDigit(ascii[2 * i]);
+        const int lo = hexDigit(ascii[2 * i + 1]);
+        if (hi < 0 || lo < 0) break;  // the rest is cut off
+        bytes.append(static_cast<char>(hi * 16 + lo));
+    }
+    QString out;
+    out.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto low = static_cast<unsigned char>(bytes[i]);
+        const auto high = static_cast<unsigned char>(bytes[i + 1]);
+        out.append(QChar(static_cast<char16_t>(low | (high << 8))));
+    }
+    return out;
+}
+
+QString fillPlaceholders(const QString& layout, const data::Query& row)
+{
+    QString text = layout;
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        const data::Field& f = row.field(i);
+        const QString plain = QStringLiteral("<<") + f.fieldName() + QStringLiteral(">>");
+        if (text.contains(plain, Qt::CaseSensitive)) text.replace(plain, f.asString(), Qt::CaseInsensitive);
+        const QString unicode = QStringLiteral("<<UNICODE ") + f.fieldName() + QStringLiteral(">>");
+        if (text.contains(unicode, Qt::CaseSensitive))
+            text.replace(unicode, decodeUnicodeHex(f.asString()), Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+}  // namespace labels
+
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& Params, const QString& Porta, const QString& SQL,
+                         ui::Gauge* Gauge, double IdLayout)
+{
+    data::Connection* c = mainConnection();
+
+    // The workstation's printer resolution picks the label text.
+    QString code = QStringLiteral("1");
+    {
+        data::Query q(c);
+        q.setSQL(QStringList{
+            QStringLiteral("SELECT B.RESOLUCAO_IMPRESSORA_ZEBRA FROM arven_pcp.parametro_balanca b"),
+            QStringLiteral(" WHERE b.codigo_empresa = ARVEN.PKG_ARVEN.Get_Empresa AND b.estacao = :estacao")});
+        q.paramByName(QStringLiteral("estacao")).setAsString(NomeEstacao());
+        q.open();
+        if (!q.eof()) code = q.field(0).asString();
+    }
+
+    QString statement;
+    QString label;
+    {
+        data::Query q(c);
+        q.setSQL(QStringList{
+            QStringLiteral("SELECT L.SQL, L.LAYOUT_ETIQUETA, L.LAYOUT_ETIQUETA_300dpi, L.LAYOUT_ETIQUETA_600dpi"),
+            QStringLiteral("  FROM ARVEN_VEN.LAYOUT_EXP L"),
+            QStringLiteral(" WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND L.NOVO_LAYOUT = 1")});
+        q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(IdLayout);
+        q.open();
+        const QString id = idText(IdLayout);
+        if (q.eof())
+            throw Exception(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
+        statement = q.field(0).asString();
+        if (isBlank(statement))
+            throw Exception(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id +
+                            QStringLiteral(") está vazio. Por favor verifique."));
+        const struct {
+            const char* code;
+            int column;
+            const char* dpi;
+        } versions[] = {{"1", 1, "203"}, {"2", 2, "300"}, {"3", 3, "600"}};
+        for (const auto& v : versions) {
+            if (code != QLatin1String(v.code)) continue;
+            label = q.field(v.column).asString();
+            if (isBlank(label))
+                throw Exception(QStringLiteral("O campo Código ZPL ") + QLatin1String(v.dpi) +
+                                QStringLiteral(" dpi do Layout Etiqueta (") + id +
+                                QStringLiteral(") está vazio. Por favor verifique."));
+        }
+        // Any other code selects no text: every label is blank and nothing is sent.
+    }
+    if (!SQL.isEmpty()) statement = SQL;
+
+    data::Query data(c);
+    data.setSQL(statement);
+    // From here on the usage is stamped, the statement released and the
+    // gauge hidden, whatever happens.
+    struct Finish {
+        ui::Gauge* gauge;
+        ~Finish()
+        {
+            if (gauge) gauge->setVisible(false);
+        }
+    } hideGauge{Gauge};
+    struct Release {
+        data::Query& q;
+        ~Release() { q.close(); }
+    } release{data};
+    try {
+        for (data::Param& p : data.params()) {
+            if (!Params.GetParam(p.name()))
+                throw Exception(QStringLiteral("Parâmetro (") + p.name() +
+                                QStringLiteral(") informado no SQL do Layout de Etiqueta (") + idText(IdLayout) +
+                                QStringLiteral(") não previsto na Rotina de Impressão"));
+        }
+        for (data::Param& p : data.params()) {
+            const TParametrosEtiqueta* r = Params.GetParam(p.name());
+            p.setDataType(r->tipoDados);
+            p.setValue(r->valor);
+        }
+        data.open();
+        // The rows are read first so that the gauge's maximum is their number.
+        std::vector<QString> labels;
+        for (; !data.eof(); data.next())
+            labels.push_back(labels::fillPlaceholders(label, data));
+        if (Gauge) {
+            Gauge->setVisible(true);
+            Gauge->setMinimum(0);
+            Gauge->setMaxValue(std::max<int>(1, static_cast<int>(labels.size())));
+            Gauge->setProgress(0);
+        }
+        for (const QString& text : labels) {
+            labels::EnviarImpressora(text, Porta);
+            if (Gauge) Gauge->setProgress(Gauge->Progress() + 1);
+        }
+    } catch (...) {
+        MarcarUtilizacaoLayout(IdLayout);
+        throw;
+    }
+    MarcarUtilizacaoLayout(IdLayout);
+    return true;
+}
+
+bool ImprimirEtiquetaZPL(ui::Gauge* Gauge, const data::Query& Query, const QString& Porta, const QString& SQL,
+                         double IdLayout)
+{
+    TParametrosEtiquetaList list;
+    for (const data::Param& p : Query.params())
+        list.Add(TParametrosEtiqueta{p.name(), p.value(), p.dataType()});
+    return ImprimirEtiquetaZPL(list, Porta, SQL, Gauge, IdLayout);
+}
+
+}  // namespace arven

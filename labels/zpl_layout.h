@@ -1,0 +1,74 @@
+#pragma once
+// U_EtiquetaZPLD7: label layouts stored in ARVEN_VEN.LAYOUT_EXP turned into
+// ZPL text, one label per row of the layout's statement, each sent to a
+// printer port; the layout's parameters as plain records.
+#include "platform/data/field_type.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace arven::data {
+class Query;
+}
+namespace arven::ui {
+class Gauge;
+}
+
+namespace arven {
+
+// One parameter value for a layout's statement.
+struct TParametrosEtiqueta {
+    QString nome;  // as written in the statement, without the colon
+    QVariant valor;
+    data::FieldType tipoDados = data::FieldType::Unknown;
+};
+
+// The parameter records, in insertion order; the list owns them. Names
+// need not be unique: the first match wins.
+class TParametrosEtiquetaList {
+public:
+    // Appends a record and returns its index.
+    int Add(TParametrosEtiqueta Value);
+    // The record at `Index`; Exception "List index out of bounds (n)" outside the list.
+    TParametrosEtiqueta& Get(int Index);
+    // The first record whose name equals `ParamName` in upper case, or null.
+    TParametrosEtiqueta* GetParam(const QString& ParamName);
+    const TParametrosEtiqueta* GetParam(const QString& ParamName) const;
+    int Count() const { return static_cast<int>(items_.size()); }
+
+private:
+    std::vector<std::unique_ptr<TParametrosEtiqueta>> items_;
+};
+
+// The workstation name the printer resolution is kept under: the remote
+// desktop client's name, unless it is blank, "Console", "MS Sans Serif" or
+// shorter than 4 characters, then the computer's own (15 characters at
+// most); in upper case.
+QString NomeEstacao();
+
+// Records on the server that the layout was used now.
+void MarcarUtilizacaoLayout(double IdLayout);
+
+// Prints one label per row of the layout's statement (or of `SQL` when not
+// empty) to `Porta`, filling <<NAME>> and <<UNICODE NAME>> placeholders from
+// each row's columns. Returns true when every row was sent; failures raise
+// Exception with the operator's message. Once the data statement exists the
+// usage stamp is recorded whatever happens.
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& Params, const QString& Porta, const QString& SQL,
+                         ui::Gauge* Gauge, double IdLayout);
+// The same, with the parameters (names, types, values) of a prepared query.
+bool ImprimirEtiquetaZPL(ui::Gauge* Gauge, const data::Query& Query, const QString& Porta, const QString& SQL,
+                         double IdLayout);
+
+namespace labels {
+// The label text with the placeholders of one row's columns filled, in
+// column order on the growing text.
+QString fillPlaceholders(const QString& layout, const data::Query& row);
+// A <<UNICODE NAME>> value: hexadecimal digit pairs of UTF-16 little-endian
+// text; decoding stops at the first pair that is not two hex digits.
+QString decodeUnicodeHex(const QString& digits);
+}  // namespace labels
+
+}  // namespace arven

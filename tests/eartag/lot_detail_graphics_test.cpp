@@ -1,0 +1,39 @@
+// The detail window's printer graphics button: the packages window opens
+// with the company's classification layout in key list 99.
+#include "labels/graphics_upload_window.h"
+#include "lot_detail_fixture.h"
+
+using namespace arven;
+using namespace arven::eartag_testing;
+
+TEST_F(LotDetailTest, CarregarGrfOpensThePackagesOfTheCompanysLayout)
+{
+    TF_ManutencaoBrincosDetalhe& w = openDetail(40);
+    for (int id : {3, 5, 7})
+        row(Global_Library->DBXConnection, QStringLiteral("ARVEN_PCP.PACOTE_GRF"),
+            {{"ID_PACOTE_GRF", id}, {"DESCRICAO", QStringLiteral("PACOTE %1").arg(id)}});
+    for (int id : {3, 7})
+        row(Global_Library->DBXConnection, QStringLiteral("ARVEN_VEN.LAYOUT_EXP_GRF"),
+            {{"ID_LAYOUT_EXP", 1}, {"ID_PACOTE_GRF", id}});
+    ui::testing::ModalHooks hooks(ui::testing::gtestReporter());
+    QStringList ticks, layouts;
+    hooks.on<TF_ImpressaoGRF7>([&](TF_ImpressaoGRF7& g) {
+        EXPECT_EQ(g.parentWidget(), &w);
+        for (int r = 0; r < g.Q_Grf->recordCount(); ++r)
+            ticks << g.Q_Grf->displayTextAt(r, g.Q_Grf->fieldByName(QStringLiteral("SELECIONADO")).index());
+        for (int r = 0; r < g.Q_Layout->recordCount(); ++r)
+            layouts << g.Q_Layout->displayTextAt(r, 0);
+    });
+    w.B_CarregarGRF->Click();
+    EXPECT_EQ(hooks.runs(), 1);
+    EXPECT_EQ(ticks, (QStringList{"1", "0", "1"}));
+    EXPECT_EQ(layouts, QStringList{"1"});
+
+    // A company without label parameters hands over layout 0: nothing ticked.
+    exec(QStringLiteral("DELETE FROM ARVEN_PEC.PARAMETROS"));
+    ticks.clear();
+    layouts.clear();
+    w.B_CarregarGRF->Click();
+    EXPECT_EQ(ticks, (QStringList{"0", "0", "0"}));
+    EXPECT_TRUE(layouts.isEmpty());
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The documented graphics script runs against a fresh demo plant in a scratch
+# folder: the port window keeps its PORT.INI there, the files reach the file
+# port exactly as stored and the server logs one row per file.
+set -uo pipefail
+BIN=$1
+SCRIPT=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
+"$BIN/tools/arven-demo-db/arven-demo-db" "$work/plant.db" > "$work/demo.out" || { echo "demo build failed"; exit 1; }
+grep '=' "$work/demo.out" > "$work/demo.params"
+
+cd "$work" || exit 1
+if ! "$BIN/host/arven-host" --offscreen --params "$work/demo.params" --script "$SCRIPT" > "$work/out.txt" 2> "$work/err.txt"; then
+  echo "FAIL: the graphics script stopped:"; cat "$work/err.txt"; cat "$work/out.txt"; exit 1
+fi
+for text in 'SUCESSO: Arquivo LOGOARV.GRF OK! | SUCESSO: Arquivo SIFUE.GRF OK! | SUCESSO: Arquivo SIFCHN.GRF OK!' \
+            'Procedimento de Envio concluído!" => OK' $'1\tLOGOTIPOS DA EMPRESA\tLOGOARV.GRF\tzebra.prn' \
+            $'2\tSELOS SIF E EXPORTAÇÃO\tSIFUE.GRF\tzebra.prn' $'3\tSELOS SIF E EXPORTAÇÃO\tSIFCHN.GRF\tzebra.prn'; do
+  grep -qF "$text" "$work/out.txt" || { echo "FAIL: the output lacks: $text"; cat "$work/out.txt"; exit 1; }
+done
+[ "$(printf '[PORTA] zebra.prn')" = "$(cat "$work/PORT.INI")" ] || { echo "FAIL: PORT.INI holds: $(cat "$work/PORT.INI")"; exit 1; }
+# Each file opens the port anew: the file port holds the last one, as stored,
+# without a line end.
+head -c 26 "$work/zebra.prn" | grep -qF '~DGR:SIFCHN.GRF,00160,010,' || { echo "FAIL: zebra.prn: $(head -c 60 "$work/zebra.prn")"; exit 1; }
+[ "$(wc -c < "$work/zebra.prn")" -eq $((26 + 320)) ] || { echo "FAIL: zebra.prn has $(wc -c < "$work/zebra.prn") bytes"; exit 1; }
+echo "graphics script: ok"

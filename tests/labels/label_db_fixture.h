@@ -1,0 +1,111 @@
+#pragma once
+// A suite database for the label tests: the connection module logged in on
+// company 1 at the workstation BALANCA01, a label layout 1 and a small
+// table of label rows the layouts' statements read.
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/os/environment.h"
+#include "platform/server/schema.h"
+#include "platform/server/suite_extensions.h"
+#include "session/global_library.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/plant_rows.h"
+#include "tests/ui/ui_test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace arven::labels_testing {
+
+using arven::testing::row;
+
+class Workstation final : public os::Environment {
+public:
+    QString variable(const QString& name) const override
+    {
+        return name == QLatin1String("ClientName") ? clientName : QString();
+    }
+    QString computerName() const override { return ownName; }
+    QString clientName = QStringLiteral("balanca01");
+    QString ownName = QStringLiteral("servidor-da-planta-01");
+};
+
+inline void fillLabelRows(data::Connection& c)
+{
+    c.execSQL(QStringLiteral("CREATE TABLE ETIQUETA_TESTE (ID NUMBER(5), NOME VARCHAR2(40), HEX VARCHAR2(40), "
+                             "LOTE VARCHAR2(20))"));
+    c.execSQL(QStringLiteral("INSERT INTO ETIQUETA_TESTE VALUES (1, 'Boi Nelore', '41004200', 'L1')"));
+    c.execSQL(QStringLiteral("INSERT INTO ETIQUETA_TESTE VALUES (2, NULL, '00410042', 'L2')"));
+    c.execSQL(QStringLiteral("INSERT INTO ETIQUETA_TESTE VALUES (3, 'Carcaça', '4100G200', NULL)"));
+    row(c, QStringLiteral("ARVEN_VEN.LAYOUT_EXP"), {{"ID_LAYOUT_EXP", 1}, {"DESCRICAO", QStringLiteral("Classificação")},
+        {"NOVO_LAYOUT", 1}, {"ATIVO", 1}});
+    row(c, QStringLiteral("ARVEN_PCP.PARAMETRO_BALANCA"), {{"CODIGO_EMPRESA", 1}, {"ESTACAO", QStringLiteral("BALANCA01")},
+        {"RESOLUCAO_IMPRESSORA_ZEBRA", 1}});
+    // Another company's row for the same station must not count.
+    row(c, QStringLiteral("ARVEN_PCP.PARAMETRO_BALANCA"), {{"CODIGO_EMPRESA", 2}, {"ESTACAO", QStringLiteral("BALANCA01")},
+        {"RESOLUCAO_IMPRESSORA_ZEBRA", 3}});
+}
+
+class LabelDbTest : public ui::testing::WindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ui::testing::WindowTest::SetUpTestSuite();
+        dir_ = new QTemporaryDir;
+        path_ = dir_->filePath(QStringLiteral("plant.db"));
+        server::DatabaseSetup setup;
+        setup.rolePassword = QStringLiteral("ROLE7TESTPASSWORD0000000000AB");
+        setup.hashCost = server::HashCost::Minimal;
+        setup.logins = {{QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1, 2}}};
+        server::createDatabase(path_, setup, fill_ ? fill_ : fillLabelRows);
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override
+    {
+        file_ = work_.filePath(QStringLiteral("plant.db"));
+        ASSERT_TRUE(QFile::copy(path_, file_));
+        previousEnv_ = os::setEnvironment(&station);
+        Global_Library = new TGlobal_Library;
+        Global_Library->setRolePassword(QStringLiteral("ROLE7TESTPASSWORD0000000000AB"));
+        Global_Library->DBXConnection.setDriverFactory(
+            server::suiteDriverFactory([] { return arven::testing::at(QDate(2024, 12, 13), 10, 30); }));
+        data::Connection& c = Global_Library->DBXConnection;
+        c.params().set(QStringLiteral("Database"), file_);
+        c.params().set(QStringLiteral("User_Name"), QStringLiteral("OPERADOR"));
+        c.params().set(QStringLiteral("Password"), QStringLiteral("op-pass-1"));
+        c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+        c.open();
+    }
+    void TearDown() override
+    {
+        delete Global_Library;
+        Global_Library = nullptr;
+        os::setEnvironment(previousEnv_);
+    }
+
+    data::Connection& db() { return Global_Library->DBXConnection; }
+    QVariant value(const QString& select)
+    {
+        data::Query q(&db());
+        q.setSQL(select);
+        q.open();
+        return q.eof() ? QVariant() : q.field(0).value();
+    }
+
+    Workstation station;
+    QTemporaryDir work_;
+    // Port names read this (absent) file, never the developer's settings.
+    arven::testing::ScopedSettingsFile settings_{work_.filePath(QStringLiteral("arven.conf"))};
+    QString file_;
+    const os::Environment* previousEnv_ = nullptr;
+
+    static inline void (*fill_)(data::Connection&) = nullptr;
+    static inline QTemporaryDir* dir_ = nullptr;
+    static inline QString path_;
+};
+
+}  // namespace arven::labels_testing
