@@ -71,14 +71,16 @@ QString anomalyPart(bool bandB)
 
 }  // namespace
 
+data::Query* TF_ManutencaoBrincosDetalhe::makeQuery(const QString& name, const QString& sql)
+{
+    queries_.push_back(std::make_unique<data::Query>(mainConnection(), name));
+    queries_.back()->setSQL(sql);
+    return queries_.back().get();
+}
+
 void TF_ManutencaoBrincosDetalhe::buildDatasets()
 {
-    data::Connection* c = mainConnection();
-    auto query = [&](const QString& name, const QString& sql) {
-        queries_.push_back(std::make_unique<data::Query>(c, name));
-        queries_.back()->setSQL(sql);
-        return queries_.back().get();
-    };
+    auto query = [&](const QString& name, const QString& sql) { return makeQuery(name, sql); };
     // query -> provider -> client dataset -> data source
     struct Chain {
         data::Provider* dsp;
@@ -135,6 +137,13 @@ void TF_ManutencaoBrincosDetalhe::buildDatasets()
         };
         cds_Brincos->afterScroll = [this](data::ClientDataSet& d) { cds_BrincosAfterScroll(d); };
         cds_Brincos->beforeClose = [this](data::ClientDataSet& d) { cds_BrincosBeforeClose(d); };
+        cds_Brincos->beforePost = [this](data::ClientDataSet& d) { cds_BrincosBeforePost(d); };
+        cds_Brincos->afterPost = [this](data::ClientDataSet& d) { cds_BrincosAfterPost(d); };
+        cds_Brincos->afterInsert = [this](data::ClientDataSet& d) { cds_BrincosAfterInsert(d); };
+        cds_Brincos->beforeDelete = [this](data::ClientDataSet& d) { cds_BrincosBeforeDelete(d); };
+        cds_Brincos->afterDelete = [this](data::ClientDataSet& d) { cds_BrincosAfterDelete(d); };
+        cds_Brincos->onReconcileError = [this](data::ClientDataSet& d, data::ReconcileError& e, data::UpdateKind k,
+                                               data::ReconcileAction& a) { cds_BrincosReconcileError(d, e, k, a); };
     }
 
     // --- the DIA list: the lot's DIAs no record of the lot uses yet, the
@@ -292,6 +301,10 @@ void TF_ManutencaoBrincosDetalhe::buildDatasets()
         "SELECT SIGLA, IDENTIFICACAO_SIGLA FROM ARVEN_PEC.V_SIGLA_IDENT_RASTREABILIDADE\n"
         " WHERE ID_DESTINO_PROCEDENCIA = :ID_DESTINO_ABATE\n"));
     Q_SiglaRastreabilidade->paramByName(QStringLiteral("ID_DESTINO_ABATE")).setDataType(data::FieldType::Float);
+
+    buildAnomalyStatements();
+    buildPostingStatements();
+    buildDiaStatements();
 }
 
 void TF_ManutencaoBrincosDetalhe::Q_BrincosAfterOpen(data::Query& DataSet)

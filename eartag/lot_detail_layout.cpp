@@ -173,6 +173,7 @@ void TF_ManutencaoBrincosDetalhe::buildLayout()
     DTVGtaColumn2 = col("DTVGtaColumn2", "ID_IDADE", QStringLiteral("Idade"), 116);
     DTVGtaColumn2->setLookupCombo(dsIdade, QStringLiteral("ID_IDADE"), QStringLiteral("DESCRICAO"));
     DTVGtaColumn2->ListColumnCaption = QStringLiteral("Descrição");
+    DTVGtaColumn2->OnCloseUp = [this](ui::GridColumn&) { DTVGtaColumn2PropertiesCloseUp(); };
     DTVGtaID_RACA = col("DTVGtaID_RACA", "ID_RACA", QStringLiteral("Raça"), 107);
     DTVGtaID_RACA->setLookupCombo(DS_Raca, QStringLiteral("ID_RACA"), QStringLiteral("DESCRICAO"));
     DTVGtaID_RACA->ListColumnCaption = QStringLiteral("Descrição");

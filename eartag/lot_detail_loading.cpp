@@ -163,7 +163,7 @@ void TF_ManutencaoBrincosDetalhe::FormShow()
 
 void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterScroll(data::ClientDataSet&)
 {
-    if (!vAtualizarHistoricoAnomalia || p_MarcouEtiqueta) return;
+    if (!vAtualizarHistoricoAnomalia || p_MarcouEtiqueta || reloadingAnimals_) return;
     postPending(*cds_HistoricoAnomalia);
     reloadAnomalies();
     postPending(*cds_OcorrenciaQualidade);

@@ -187,6 +187,21 @@ public:
     data::Query* Q_Parametros;
     data::Query* Q_ParametrosCompraGado;
     data::Query* Q_SiglaRastreabilidade;
+    // editing rules
+    data::Query* Q_Desclassificacao;
+    data::Query* Q_Destino;
+    data::Query* Q_MotivoDesclassifica;
+    data::Query* Q_InsereAnomalia;
+    data::Query* Q_ValidaIdade;
+    data::Query* Q_SequencialAbate;
+    data::Query* Q_VerificaCronologia;
+    // DIA consistency check
+    data::Query* Q_VerificaDia;
+    data::Query* Q_RegistroAbate;
+    data::Query* Q_PsqIdade;
+    data::Query* Q_FaixaAnimaisAbatidos;
+    data::Query* Q_Gta;
+    data::Query* Q_VerificaDesclassificacao;
 
     // --- window state other windows set ---
     int vVersaoRastreabilidade = 0;
@@ -205,6 +220,27 @@ public:
     // A flag of the kept Q_Parametros row; set only when it equals 1 (no row: not set).
     bool ParametroLigado(const char* field) const;
 
+    // --- anomaly rows of an animal (band "T": every band) ---
+    bool ExisteAnomalia(const QString& motivo, const QString& banda, double idRegistroAbate);
+    void MarcaAnomaliaManual(const QString& motivo, const QString& banda, double idRegistroAbate);
+    void ExcluiAnomalia(const QString& motivo, const QString& banda, double idRegistroAbate);
+    // An empty reason stores null.
+    void AtualizaMotivoRegistro(const QString& motivo, double idRegistroAbate);
+    // Runs Q_InsereAnomalia (manual row; a null band stores "AB").
+    void InsereAnomalia(double idRegistroAbate, const QString& resultado, const QString& motivo,
+                        const QString& pontoControle, const QString& banda);
+    // Reopens the animal list on id_registro_abate (unless a marking is
+    // running) and the current animal's anomalies.
+    void RecarregaRegistros();
+
+    // --- editing rules of the animal list ---
+    // The row being posted changed a field the rules care about.
+    bool RegistroAlterado(data::ClientDataSet& DataSet) const;
+    // The DIA consistency check: which motives apply, then both phases.
+    void DefineValidacoesDIA();
+    void ValidaDadosDIA();
+    bool ExcedeQuantidadeSexo(const QString& tipo);
+
     const TSiglaRastreabilidade& siglaRastreabilidade() const { return SiglaRastreabilidade; }
     const QString& ultimoPontoControle() const { return vUltimoPontoControle; }
     const QString& tipoSequenciaAbate() const { return vTipoSequenciaAbate; }
@@ -219,6 +255,14 @@ public:
     void DTVGtaNUMERO_BRINCOPropertiesInitPopup();
     void Q_HistoricoAnomaliaAfterOpen(data::Query& DataSet);
     void Q_OcorrenciaQualidadeAfterOpen(data::Query& DataSet);
+    void cds_BrincosBeforePost(data::ClientDataSet& DataSet);
+    void cds_BrincosAfterPost(data::ClientDataSet& DataSet);
+    void cds_BrincosAfterInsert(data::ClientDataSet& DataSet);
+    void cds_BrincosBeforeDelete(data::ClientDataSet& DataSet);
+    void cds_BrincosAfterDelete(data::ClientDataSet& DataSet);
+    void cds_BrincosReconcileError(data::ClientDataSet& DataSet, data::ReconcileError& E,
+                                   data::UpdateKind UpdateKind, data::ReconcileAction& Action);
+    void DTVGtaColumn2PropertiesCloseUp();
     void B_CarregarGRFClick();  // lot_detail_graphics.cpp
 
 protected:
@@ -237,6 +281,29 @@ private:
     // Reads one parameter set of Q_Parametros for `company`.
     void openParametros(const QVariant& company);
     QVariant currentAnimal() const;
+    // A query the window owns, on the main connection.
+    data::Query* makeQuery(const QString& name, const QString& sql);
+    // The statements of the editing rules, the anomaly routines and the DIA check.
+    void buildAnomalyStatements();
+    void buildPostingStatements();
+    void buildDiaStatements();
+    // The lot list read again and back on the lot; raises when the lot is gone.
+    void reloadLotList();
+    // Writes the animal list's pending changes; a refused change discards
+    // them all, reads the row again and raises the server's message.
+    void applyAnimalChanges();
+    // The DIA typed into the row, resolved among the lot's DIAs.
+    void resolveDia(data::ClientDataSet& row);
+    // Refuses an ear tag with blanks or lower-case letters.
+    void checkEarTag(data::ClientDataSet& row);
+    // A changed destination of band A or B: the refusals, then the writes.
+    void checkDestination(data::ClientDataSet& row, bool bandB, bool bandsOn);
+    void writeDestination(data::ClientDataSet& row, bool bandB, bool bandsOn);
+    void checkAge(data::ClientDataSet& row);
+    // The two phases of ValidaDadosDIA: the duplicate refusals, the motives.
+    void validaDadosDIADuplicados();
+    void validaDadosDIAMotivos();
+    void settleMotive(const QString& motivo, bool valida, bool desclassifica, const QString& resultado);
 
     // Working state of the editing, anomaly, DIA and label rules.
     QString vTipoSequenciaAbate;
@@ -255,6 +322,8 @@ private:
     QString resultadoDesclassificacaoDIA, resultadoDesclassificacaoSexo, resultadoDesclassificacaoIdade,
         resultadoDesclassificacaoRaca, formaClassificacao;
     QByteArray TempSQL;
+    QString reconcileMessage_;
+    bool reloadingAnimals_ = false;
 
     // The lot list the header is bound to, and its subscription.
     // The lot list whose current lot the header shows. Kept as a plain object

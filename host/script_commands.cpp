@@ -164,9 +164,12 @@ void doubleClickRow(ui::Form& window, const QString& name, const QString& number
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-// The value a column's editor stores for what the script gives.
+// The value a column's editor stores for what the script gives; "" clears
+// a lookup or text cell to null, as the operator emptying it would.
 QVariant editorValue(const ui::GridColumn& col, const QString& value)
 {
+    if (value.isEmpty() && col.Editor() != ui::ColumnEditor::CheckBox && col.Editor() != ui::ColumnEditor::ComboBox)
+        return QVariant();
     try {
         return col.valueForText(value);
     } catch (const Exception& e) {

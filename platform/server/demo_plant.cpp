@@ -212,7 +212,9 @@ void writeCatalogues(Writer& w)
     const struct { int id; const char* d; const char* s; int ativo, cond; const char* motivo; double desconto; } types[] = {
         {1, "NOVILHO PRECOCE", "NP", 1, 0, nullptr, 0}, {2, "BOI INTEIRO", "BI", 1, 0, nullptr, 0}, {3, "BOI CASTRADO", "BC", 1, 0, nullptr, 0},
         {4, "VACA", "VC", 1, 0, nullptr, 3.5}, {5, "NOVILHA", "NV", 1, 0, nullptr, 1.5}, {6, "CONDENADO TUBERCULOSE", "CT", 1, 1, "TUB", 100},
-        {7, "CONDENADO CISTICERCOSE", "CC", 1, 1, "CIS", 60}, {8, "TOURO (DESATIVADO)", "TR", 0, 0, nullptr, 5}};
+        {7, "CONDENADO CISTICERCOSE", "CC", 1, 1, "CIS", 60}, {8, "TOURO (DESATIVADO)", "TR", 0, 0, nullptr, 5},
+        // Condemns for a reason Europe and China do not disqualify by.
+        {9, "CONDENADO CONFORMAÇÃO", "CF", 1, 1, "FIN02", 20}};
     for (const auto& t : types)
         w.row(QStringLiteral("ARVEN_PEC.TIPIFICACAO_GADO"), {{"ID_TIPIFICACAO_GADO", t.id}, {"DESCRICAO", QString::fromUtf8(t.d)},
             {"SIGLA", QString::fromLatin1(t.s)}, {"ATIVO", t.ativo}, {"CONDENACAO", t.cond},
@@ -381,6 +383,13 @@ int fillDemoPlant(data::Connection& c, const DemoOptions& o)
                 Lot lot{++lotId, company, day, l + 1, rng.chance(70) ? 1 : rng.chance(50) ? 2 : 4, rng.chance(75),
                         finished || (l == 0 && company == 1), rng.between(22, 44)};
                 if (l == 0) lot.tracked = true;      // every day has tracked cattle
+                // Today's second lot of company 1 is where an operator tries
+                // the editing rules: tracked, open, exported to Europe (whose
+                // rules disqualify by all four DIA motives).
+                if (!finished && company == 1 && l == 1) {
+                    lot.tracked = true;
+                    lot.destination = 1;
+                }
                 if (l == lots - 1) lot.tracked = false;  // and an untracked lot
                 if (!lot.tracked) lot.destination = 4;
                 ++orderId;

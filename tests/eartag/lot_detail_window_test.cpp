@@ -351,6 +351,10 @@ TEST_F(LotDetailTest, AChangeIsWrittenByKeyWithoutTheJoinedColumns)
     EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("SEXO")).providerFlags(), data::pfInUpdate);
 
     data::ClientDataSet& cds = *w.cds_Brincos;
+    // Only the write-back here: the editing rules (which apply at once)
+    // have their own tests.
+    cds.beforePost = nullptr;
+    cds.afterPost = nullptr;
     cds.edit();
     cds.fieldByName(QStringLiteral("SEXO")).setValue(QStringLiteral("F"));
     cds.fieldByName(QStringLiteral("NUMERO_DIA")).setValue(QStringLiteral("DIA-Z"));

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The documented example script runs against a fresh demo plant and ends
-# well; its output shows the day reorganised and undone.
+# A documented example script runs against a fresh demo plant and ends
+# well; its output holds the given texts (by default, for example.script,
+# the day reorganised and undone).
+# Usage: example_script_test.sh BIN SCRIPT [TEXT...]
 set -uo pipefail
 BIN=$1
 SCRIPT=$2
+shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
@@ -13,8 +16,11 @@ grep '=' "$work/demo.out" > "$work/demo.params"
 if ! "$BIN/host/arven-host" --offscreen --params "$work/demo.params" --script "$SCRIPT" > "$work/out.txt" 2> "$work/err.txt"; then
   echo "FAIL: the example script stopped:"; cat "$work/err.txt"; exit 1
 fi
-for text in 'Sequência organizada com sucesso!" => OK' 'Reorganização desfeita com Sucesso!" => OK' \
-            'grdHistorico: GridView' 'DTVGta: GridView'; do
+if [ $# -eq 0 ]; then
+  set -- 'Sequência organizada com sucesso!" => OK' 'Reorganização desfeita com Sucesso!" => OK' \
+         'grdHistorico: GridView' 'DTVGta: GridView'
+fi
+for text in "$@"; do
   grep -qF "$text" "$work/out.txt" || { echo "FAIL: the output lacks: $text"; cat "$work/out.txt"; exit 1; }
 done
 if grep -q "$(grep '^PASSWORD=' "$work/demo.params" | cut -d= -f2-)" "$work/out.txt" "$work/err.txt"; then

@@ -1,0 +1,357 @@
+// The editing rules of the animal list (U_ManutencaoBrincosDetalhe, cds_Brincos
+// events): what a post completes from the lot, what it refuses and with which
+// message, what it writes, how the change reaches the server and how the
+// window reloads; a new row's numbering; the delete guard; the reconcile rule.
+//
+// Every refusal check of a post runs before any statement that writes: a
+// refused post leaves the server as it was (the connection commits each
+// statement on its own, so nothing could be undone afterwards).
+#include "eartag/lot_detail_window.h"
+
+#include "eartag/lot_list_window.h"
+#include "platform/data/errors.h"
+#include "platform/data/value.h"
+#include "platform/data/value_compare.h"
+#include "platform/ui/dialogs.h"
+#include "session/database_routines.h"
+#include "session/global_library.h"
+
+namespace arven {
+
+namespace {
+
+const QString kSemDia = QStringLiteral("Sem DIA");
+
+QVariant lotValue(const char* field)
+{
+    data::ClientDataSet& lots = *lotList().Main_CDS;
+    if (!lots.active() || lots.isEmpty()) return {};
+    return lots.fieldByName(QString::fromLatin1(field)).value();
+}
+
+bool lotFlag(const char* field)
+{
+    const QVariant v = lotValue(field);
+    return !data::isNull(v) && data::valueToFloat(v) == 1;
+}
+
+data::DataSetField& F(data::ClientDataSet& ds, const char* name)
+{
+    return ds.fieldByName(QString::fromLatin1(name));
+}
+
+bool changed(data::ClientDataSet& ds, const char* name)
+{
+    const data::DataSetField& f = F(ds, name);
+    return !data::sameValue(f.oldValue(), f.value());
+}
+
+void runBlock(const QString& sql, const char* param, double value)
+{
+    data::Query q(&Global_Library->DBXConnection);
+    q.setSQL(sql);
+    q.paramByName(QString::fromLatin1(param)).setAsFloat(value);
+    q.execSQL();
+}
+
+}  // namespace
+
+void TF_ManutencaoBrincosDetalhe::buildPostingStatements()
+{
+    Q_ValidaIdade = makeQuery(QStringLiteral("Q_ValidaIdade"), QStringLiteral(
+        "SELECT 1 IDADE\n"
+        "  FROM ARVEN_PEC.ESPECIE_GADO E, ARVEN_PEC.GENERO G, ARVEN_PEC.GENERO_IDADE GI\n"
+        " WHERE E.ID_GENERO = G.ID_GENERO\n"
+        "   AND G.ID_GENERO = GI.ID_GENERO\n"
+        "   AND E.ID_ESPECIE = :ID_ESPECIE\n"
+        "   AND GI.ID_IDADE = :ID_IDADE\n"
+        "UNION\n"
+        "SELECT 1 IDADE\n"
+        "  FROM ARVEN_PEC.ESPECIE_GADO E, ARVEN_PEC.GENERO G\n"
+        " WHERE E.ID_GENERO = G.ID_GENERO\n"
+        "   AND E.ID_ESPECIE = :ID_ESPECIE\n"
+        "   AND NOT EXISTS (SELECT 1 FROM ARVEN_PEC.GENERO_IDADE GI WHERE GI.ID_GENERO = G.ID_GENERO)\n"));
+    Q_ValidaIdade->paramByName(QStringLiteral("ID_ESPECIE")).setDataType(data::FieldType::Float);
+    Q_ValidaIdade->paramByName(QStringLiteral("ID_IDADE")).setDataType(data::FieldType::Float);
+
+    Q_SequencialAbate = makeQuery(QStringLiteral("Q_SequencialAbate"), QStringLiteral(
+        "SELECT NVL(MAX(RA.SEQUENCIA_ABATE), 0) + 1 SEQUENCIAL_ABATE,\n"
+        "       TO_CHAR(NVL(MAX(REPLACE(REPLACE(LPAD(SUBSTR(RA.CRACHA, 1, 4), 4, ' '), '.', ''), '/', '')), 0) + 1)\n"
+        "         || '/' || TO_CHAR(NVL(MAX(RA.SEQUENCIA_ABATE), 0) + 1) CRACHA\n"
+        "  FROM ARVEN_PEC.REGISTRO_ABATE RA\n"
+        " WHERE RA.DATA_ABATE = :DATA\n"
+        "   AND RA.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA, 0, RA.CODIGO_EMPRESA, :CODIGO_EMPRESA)\n"));
+    Q_SequencialAbate->paramByName(QStringLiteral("DATA")).setDataType(data::FieldType::Date);
+    Q_SequencialAbate->paramByName(QStringLiteral("CODIGO_EMPRESA")).setDataType(data::FieldType::Float);
+
+    Q_VerificaCronologia = makeQuery(QStringLiteral("Q_VerificaCronologia"), QStringLiteral(
+        "BEGIN\n"
+        "  ARVEN_PEC.PKG_REGISTRO_ABATE.VERIFICA_CRONOLOGIA(:DIA, :NUMERO_BRINCO, :ID_LOTE_ABATE);\n"
+        "  COMMIT;\n"
+        "END;\n"));
+    Q_VerificaCronologia->paramByName(QStringLiteral("DIA")).setDataType(data::FieldType::Float);
+    Q_VerificaCronologia->paramByName(QStringLiteral("NUMERO_BRINCO")).setDataType(data::FieldType::String);
+    Q_VerificaCronologia->paramByName(QStringLiteral("ID_LOTE_ABATE")).setDataType(data::FieldType::Float);
+
+    Q_Desclassificacao = makeQuery(QStringLiteral("Q_Desclassificacao"), QStringLiteral(
+        "SELECT T.CONDENACAO, T.MOTIVO_DESCLASSIFICACAO, T.ID_TIPIFICACAO_GADO,\n"
+        "       DECODE(M.DESCLASSIFICA_DIF, 1, 'DIF', 'FIN') PONTO_CONTROLE\n"
+        "  FROM ARVEN_PEC.TIPIFICACAO_GADO T, ARVEN_PEC.MOTIVO_DESCLASSIFICACAO M\n"
+        " WHERE M.SIGLA(+) = T.MOTIVO_DESCLASSIFICACAO\n"
+        "   AND T.ID_TIPIFICACAO_GADO = :id_tipificacao_gado\n"));
+    Q_Desclassificacao->paramByName(QStringLiteral("id_tipificacao_gado")).setDataType(data::FieldType::Float);
+
+    Q_Destino = makeQuery(QStringLiteral("Q_Destino"), QStringLiteral(
+        "select sigla from ARVEN_PEC.DESTINO_ABATE where id_destino_abate = :id_destino_abate\n"));
+    Q_Destino->paramByName(QStringLiteral("id_destino_abate")).setDataType(data::FieldType::Float);
+
+    Q_MotivoDesclassifica = makeQuery(QStringLiteral("Q_MotivoDesclassifica"), QStringLiteral(
+        "select dm.desclassifica, dm.resultado_classificacao\n"
+        "  from ARVEN_PEC.DESTINO_ABATE_MOTIVO dm, ARVEN_PEC.DESTINO_ABATE d\n"
+        " where dm.id_destino_abate = d.id_destino_abate\n"
+        "   and dm.motivo_desclassificacao = :sigla_motivo\n"
+        "   and d.sigla = :sigla_destino\n"));
+    Q_MotivoDesclassifica->paramByName(QStringLiteral("sigla_motivo")).setDataType(data::FieldType::String);
+    Q_MotivoDesclassifica->paramByName(QStringLiteral("sigla_destino")).setDataType(data::FieldType::String);
+}
+
+bool TF_ManutencaoBrincosDetalhe::RegistroAlterado(data::ClientDataSet& DataSet) const
+{
+    switch (DataSet.state()) {
+    case data::DataSetState::Insert:
+        return true;
+    case data::DataSetState::Edit:
+        for (const char* f : {"NUMERO_DIA", "NUMERO_BRINCO", "ID_TIPIFICACAO", "ID_TIPIFICACAO_B", "SITUACAO", "SEXO",
+                              "ID_IDADE", "ID_RACA"})
+            if (changed(DataSet, f)) return true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::reloadLotList()
+{
+    data::ClientDataSet& lots = *lotList().Main_CDS;
+    const QVariant lote = lotValue("ID_LOTE_ABATE");
+    lots.close();
+    lots.open();
+    if (data::isNull(lote) || !lots.locate(QStringLiteral("ID_LOTE_ABATE"), lote))
+        throw Exception(QStringLiteral("O lote de abate %1 não está mais na lista de lotes.")
+                            .arg(data::isNull(lote) ? QString() : data::formatGeneral(data::valueToFloat(lote))));
+}
+
+void TF_ManutencaoBrincosDetalhe::resolveDia(data::ClientDataSet& row)
+{
+    const QString numero = F(row, "NUMERO_DIA").asString();
+    if (numero == kSemDia) {
+        F(row, "ID_DIA").clear();
+        return;
+    }
+    // An unchanged DIA keeps the id it was read with.
+    if (!changed(row, "NUMERO_DIA")) return;
+    // Only a DIA of the lot's GTAs (full number, or its six characters from
+    // position 10) can identify one of its animals.
+    data::Query& q = *Q_VerificaDia;
+    q.close();
+    q.paramByName(QStringLiteral("LOTE")).setValue(lotValue("ID_LOTE_ABATE"));
+    q.paramByName(QStringLiteral("DIA")).setAsString(numero);
+    q.open();
+    if (q.eof() || numero.isEmpty()) {
+        ui::MessageBox(QStringLiteral("O DIA \"%1\" não pertence a este lote!").arg(numero), ui::kCaptionErro,
+                       ui::MB_OK | ui::MB_ICONERROR);
+        throw EAbort();
+    }
+    F(row, "ID_DIA").setValue(q.fieldByName(QStringLiteral("ID_DIA")).value());
+}
+
+void TF_ManutencaoBrincosDetalhe::checkEarTag(data::ClientDataSet& row)
+{
+    if (!changed(row, "NUMERO_BRINCO")) return;
+    const QString brinco = F(row, "NUMERO_BRINCO").asString();
+    bool blank = false;
+    for (const QChar c : brinco) blank = blank || c.isSpace();
+    if (blank || brinco != brinco.toUpper()) {
+        ui::MessageBox(QStringLiteral("O Brinco \"%1\" é inválido: informe-o em maiúsculas e sem espaços.").arg(brinco),
+                       ui::kCaptionErro, ui::MB_OK | ui::MB_ICONERROR);
+        throw EAbort();
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::checkAge(data::ClientDataSet& row)
+{
+    // A new row's age always counts as changed; an edited row's only when it
+    // really changed (a row still without an age may be corrected otherwise).
+    const data::DataSetField& idade = F(row, "ID_IDADE");
+    if (row.state() != data::DataSetState::Insert && data::sameValue(idade.oldValue(), idade.value())) return;
+    if (lotFlag("ABATE_ENCERRADO") && Q_ParametrosCompraGado->active() && !Q_ParametrosCompraGado->eof()
+        && Q_ParametrosCompraGado->fieldByName(QStringLiteral("ACERTO_POR_IDADE_ANIMAL")).asFloat() == 1) {
+        ui::MessageDlg(QStringLiteral("Atenção! Não é possível alterar a Idade em Lotes com Abate Encerrado!"),
+                       ui::DialogType::Warning, ui::mbOK);
+        throw EAbort();
+    }
+    data::Query& q = *Q_ValidaIdade;
+    q.close();
+    q.paramByName(QStringLiteral("ID_ESPECIE")).setValue(F(row, "ID_ESPECIE").value());
+    q.paramByName(QStringLiteral("ID_IDADE")).setValue(idade.value());
+    q.open();
+    const bool allowed = !q.eof();
+    q.close();
+    if (!allowed) {
+        ui::MessageBox(QStringLiteral("Idade não permitida para o gênero informado"), ui::kCaptionErro,
+                       ui::MB_OK | ui::MB_ICONERROR);
+        throw EAbort();
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_BrincosBeforePost(data::ClientDataSet& DataSet)
+{
+    // 1: a post that changed nothing the rules care about (the mark) runs no rule.
+    if (!RegistroAlterado(DataSet)) {
+        vAtualizarHistoricoAnomalia = false;
+        return;
+    }
+    // 2: the lot as it is now (closed or not, date, company).
+    reloadLotList();
+
+    const bool editing = DataSet.state() == data::DataSetState::Edit;
+    if (editing) {
+        // 3-6: completions from the window and the lot.
+        data::DataSetField& ponto = F(DataSet, "ULTIMO_PONTO_ATUALIZADO");
+        if (ponto.asString() != vUltimoPontoControle) ponto.setValue(vUltimoPontoControle);
+        resolveDia(DataSet);
+        F(DataSet, "DATA_ABATE").setValue(lotValue("DATA"));
+        F(DataSet, "CODIGO_EMPRESA").setValue(lotValue("CODIGO_EMPRESA"));
+    }
+
+    // 7: every refusal before anything is written.
+    const bool bandsOn = ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA");
+    const bool destinoA = editing && changed(DataSet, "ID_TIPIFICACAO");
+    const bool destinoB = editing && bandsOn && changed(DataSet, "ID_TIPIFICACAO_B");
+    if (editing) checkEarTag(DataSet);
+    if (destinoA) checkDestination(DataSet, false, bandsOn);
+    if (destinoB) checkDestination(DataSet, true, bandsOn);
+    if (editing && vVersaoRastreabilidade == 2) validaDadosDIADuplicados();
+    checkAge(DataSet);
+
+    // 8: the writes.
+    if (destinoA) writeDestination(DataSet, false, bandsOn);
+    if (destinoB) writeDestination(DataSet, true, bandsOn);
+    if (editing && vVersaoRastreabilidade == 2) {
+        DefineValidacoesDIA();
+        validaDadosDIAMotivos();
+        // A DIA anomaly recorded now moves the animal's last point to the
+        // bleeding rail; the row carries it to the server with this post.
+        data::DataSetField& ponto = F(DataSet, "ULTIMO_PONTO_ATUALIZADO");
+        if (ponto.asString() != vUltimoPontoControle) ponto.setValue(vUltimoPontoControle);
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::applyAnimalChanges()
+{
+    reconcileMessage_.clear();
+    // All or nothing: one refused change leaves none of them written.
+    if (cds_Brincos->applyUpdates(0) == 0) return;
+    const QString message = reconcileMessage_;
+    cds_Brincos->cancelUpdates();
+    if (cds_Brincos->active() && !cds_Brincos->isEmpty()) cds_Brincos->refreshRecord();
+    throw EDatabaseError(message);
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_BrincosReconcileError(data::ClientDataSet&, data::ReconcileError& E,
+                                                            data::UpdateKind, data::ReconcileAction& Action)
+{
+    // The message is raised once, by the apply step, after every change is dropped.
+    if (reconcileMessage_.isEmpty()) reconcileMessage_ = E.message();
+    Action = data::ReconcileAction::Cancel;
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterPost(data::ClientDataSet& DataSet)
+{
+    // 1: nothing that counts: the change waits for the next post that counts.
+    if (!vAtualizarHistoricoAnomalia) {
+        vAtualizarHistoricoAnomalia = true;
+        return;
+    }
+    const QVariant idDia = F(DataSet, "ID_DIA").value();
+    const QString brinco = F(DataSet, "NUMERO_BRINCO").asString();
+    const QVariant lote = F(DataSet, "ID_LOTE_ABATE").value();
+    const double registro = F(DataSet, "ID_REGISTRO_ABATE").asFloat();
+
+    // 2: every pending change, also those of posts that did not count.
+    applyAnimalChanges();
+
+    // 3: the chronology check of traceability 1, for an animal with a DIA or tagged SB-EX.
+    if (vVersaoRastreabilidade == 1 && lotFlag("UTILIZA_CRONOLOGIA")
+        && (!data::isNull(idDia) || brinco == SiglaRastreabilidade.SB_EX)) {
+        data::Query& q = *Q_VerificaCronologia;
+        q.paramByName(QStringLiteral("DIA")).setAsFloat(data::isNull(idDia) ? 0.0 : data::valueToFloat(idDia));
+        q.paramByName(QStringLiteral("NUMERO_BRINCO")).setAsString(brinco);
+        q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(lote);
+        q.execSQL();
+    }
+
+    // 4: the server classifies the carcass again.
+    runBlock(QStringLiteral("Begin \n  Arven_Pec.Pkg_Registro_Abate.Classifica_cronologia(:id_registro_abate); \nEnd;"),
+             "id_registro_abate", registro);
+    runBlock(QStringLiteral("Begin \n  Arven_Pec.Pkg_Registro_Abate.Classifica_PH(:id_registro_abate); \nEnd;"),
+             "id_registro_abate", registro);
+
+    // 5-6: the choice lists follow the animal. The list itself is read again
+    // once, by the reload below: a refresh before it would read the same rows.
+    RefreshChoiceLists();
+
+    // 7: an anomaly row waiting in the tab is written too.
+    if (cds_HistoricoAnomalia->state() == data::DataSetState::Edit
+        || cds_HistoricoAnomalia->state() == data::DataSetState::Insert) {
+        cds_HistoricoAnomalia->post();
+        cds_HistoricoAnomalia->applyUpdates(-1);
+    }
+
+    // 8: back on the same animal.
+    RecarregaRegistros();
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterInsert(data::ClientDataSet& DataSet)
+{
+    const QDate day = lotList().cxDateEditDataAbate->Date();
+    data::Query& q = *Q_SequencialAbate;
+    q.close();
+    q.paramByName(QStringLiteral("DATA")).setValue(day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant());
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA"))
+        .setAsFloat(vTipoSequenciaAbate == QLatin1String("E") ? EmpresaAtual() : 0);
+    q.open();
+    F(DataSet, "ID_REGISTRO_ABATE").setValue(ProximoSequencial(QStringLiteral("ARVEN_PEC.SQ_REGISTRO_ABATE")));
+    F(DataSet, "CODIGO_EMPRESA").setValue(lotValue("CODIGO_EMPRESA"));
+    F(DataSet, "DATA_ABATE").setValue(lotValue("DATA"));
+    F(DataSet, "ID_LOTE_ABATE").setValue(lotValue("ID_LOTE_ABATE"));
+    F(DataSet, "SEQUENCIA_ABATE").setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_ABATE")).value());
+    F(DataSet, "CRACHA").setValue(q.fieldByName(QStringLiteral("CRACHA")).value());
+    F(DataSet, "MANUAL").setValue(1);
+    F(DataSet, "CODIGO_IDADE").setValue(1);
+    F(DataSet, "SEXO").setValue(QStringLiteral("M"));
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_BrincosBeforeDelete(data::ClientDataSet& DataSet)
+{
+    const data::DataSetField& pesagem = F(DataSet, "ID_CARCACA_PESAGEM");
+    if (!pesagem.isNull() && pesagem.asFloat() != 0) {
+        ui::MessageDlg(QStringLiteral("Atenção! Esta etiqueta possui uma pesagem relacionada. Efetue o estorno pelo "
+                                      "programa de pesagem!"),
+                       ui::DialogType::Warning, ui::mbOK);
+        throw EAbort();
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterDelete(data::ClientDataSet&)
+{
+    applyAnimalChanges();
+}
+
+void TF_ManutencaoBrincosDetalhe::DTVGtaColumn2PropertiesCloseUp()
+{
+    if (cds_Brincos->state() == data::DataSetState::Edit || cds_Brincos->state() == data::DataSetState::Insert)
+        cds_Brincos->post();
+}
+
+}  // namespace arven
