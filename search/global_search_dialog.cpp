@@ -1,3 +1,4 @@
+// TF_PesquisaGlobal7 (unit C_PesquisaGlobal7): the global search dialog's window, word search and title ordering.
 #include "search/global_search_dialog.h"
 
 #include "platform/data/errors.h"
@@ -44,7 +45,8 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner)
 
     Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
     Panel1->setFixedHeight(54);
-    const SearchFields fields = addSearchFields(Panel1);
+    fields_ = addSearchFields(Panel1);
+    const SearchFields& fields = fields_;
     ComboBox1 = fields.ComboBox1;
     ComboBox2 = fields.ComboBox2;
     Word_Search = fields.Word_Search;
@@ -195,11 +197,8 @@ void TF_PesquisaGlobal7::B_LocalizaClick()
     {
         ui::HourglassCursor hourglass;
         QStringList lines = statementLines(query.sql());
-        const LetterCase letterCase = RadioMaiuscula->isChecked()   ? LetterCase::Upper
-                                      : RadioMinuscula->isChecked() ? LetterCase::Lower
-                                                                    : LetterCase::AsTyped;
         replaceSearchCondition(lines, searchConditionLine(ComboBox1->Text(), ComboBox2->Text(),
-                                                          Word_Search->text(), letterCase));
+                                                          Word_Search->text(), fields_.letterCase()));
         reopen(lines);
     }
     const int rows = cdsMain.recordCount();

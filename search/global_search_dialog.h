@@ -95,6 +95,7 @@ protected:
 private:
     void reopen(const QStringList& lines);
 
+    SearchFields fields_;
     SearchMenus menus_;
     bool wordSearch_ = false;
 };

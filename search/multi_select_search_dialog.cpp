@@ -1,3 +1,4 @@
+// TF_PesquisaGlobal7Report (unit C_PesquisaGlobal7Report): the multi-select search dialog's window, statement, situation filter and row marks.
 #include "search/multi_select_search_dialog.h"
 
 #include "platform/data/errors.h"
@@ -64,7 +65,8 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
     topRow->setContentsMargins(0, 0, 0, 0);
     Panel1 = new ui::Panel(top, QStringLiteral("Panel1"));
     Panel1->setFixedHeight(54);
-    const SearchFields fields = addSearchFields(Panel1);
+    fields_ = addSearchFields(Panel1);
+    const SearchFields& fields = fields_;
     ComboBox1 = fields.ComboBox1;
     ComboBox2 = fields.ComboBox2;
     Word_Search = fields.Word_Search;
@@ -350,10 +352,8 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
     }
     {
         ui::HourglassCursor hourglass;
-        const QString line = searchConditionLine(ComboBox1->Text(), ComboBox2->Text(), Word_Search->text(),
-                                                 SearchFields{ComboBox1, ComboBox2, Word_Search, RadioMaiuscula,
-                                                              RadioMinuscula, RadioIdentico}
-                                                     .letterCase());
+        const QString line =
+            searchConditionLine(ComboBox1->Text(), ComboBox2->Text(), Word_Search->text(), fields_.letterCase());
         QString active;
         const QString name = activeColumn(parametrosPesquisa.nomeCampoAtivo);
         if (chkAtivos->isChecked() && !chkInativos->isChecked())

@@ -130,6 +130,7 @@ private:
     // Sets SEL on every row in the grid's order: 1, 0, or -1 for the opposite.
     void markAll(int mark);
 
+    SearchFields fields_;
     SearchMenus menus_;
     bool vAtualizandoCheck = false;
 };
