@@ -10,6 +10,8 @@
 #include "platform/server/suite_extensions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "search/global_search_dialog.h"
+#include "search/multi_select_search_dialog.h"
 #include "session/database_routines.h"
 #include "session/global_library.h"
 
@@ -34,6 +36,12 @@ void load()
     Global_Library = new TGlobal_Library(qApp);
     // Port names find their devices in the same settings file as the role password.
     Global_Library->DBXConnection.setDriverFactory(server::suiteDriverFactory());
+    // The two search dialogs other modules of the suite call; hidden until
+    // a caller opens them, on the library's one connection.
+    F_PesquisaGlobal7 = ui::Form::create<TF_PesquisaGlobal7>().release();
+    F_PesquisaGlobal7->query.setConnection(&Global_Library->DBXConnection);
+    F_PesquisaGlobal7Report = ui::Form::create<TF_PesquisaGlobal7Report>().release();
+    F_PesquisaGlobal7Report->query.setConnection(&Global_Library->DBXConnection);
 }
 
 bool loaded() { return Global_Library != nullptr; }
@@ -101,6 +109,10 @@ void Ex_F_ManutencaoBrincos(bool modal)
 void LibExit()
 {
     // The search dialogs go first, then the connection module.
+    delete F_PesquisaGlobal7;
+    F_PesquisaGlobal7 = nullptr;
+    delete F_PesquisaGlobal7Report;
+    F_PesquisaGlobal7Report = nullptr;
     for (auto& w : modelessWindows) delete w.data();
     modelessWindows.clear();
     F_ManutencaoBrincos = nullptr;

@@ -5,8 +5,11 @@
 
 namespace arven::library {
 
-// The load-time routine: the application object when the host has none, the
-// connection module (library-wide reference Global_Library).
+// The load-time routine: the application object when the host has none, then
+// the library-wide objects in their order: the connection module
+// (Global_Library), the global search dialog (F_PesquisaGlobal7) and the
+// multi-select search dialog (F_PesquisaGlobal7Report). LibExit releases the
+// two dialogs, in that order, before the connection module.
 void load();
 bool loaded();
 

@@ -4,6 +4,7 @@
 #include "platform/data/value.h"
 #include "platform/ui/application.h"
 #include "search/search_predicate.h"
+#include "search/search_statement.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,29 +20,10 @@ namespace arven {
 
 namespace {
 
-const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString kOrderMarker = QStringLiteral("/* Clausula ORDER BY */");
-
 // Colours as the suite stores them: red in the low byte.
 QColor suiteColor(int bgr)
 {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-int lastLine(const QStringList& lines, const QString& marker)
-{
-    for (int i = lines.size() - 1; i >= 0; --i)
-        if (lines[i].trimmed() == marker)
-            return i;
-    return -1;
-}
-
-// The statement's own lines, without the line break that ends its text.
-QString chomp(QString text)
-{
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return text;
 }
 
 }  // namespace
@@ -229,7 +211,7 @@ QVariant TF_PesquisaGlobal_av::Open(const QString& SQL, int ResultField, int Def
             text += QLatin1Char(' ') + order;
         cdsPesquisa.setCommandText(text);
     } else {
-        QStringList lines{QStringLiteral("SELECT * FROM ("), chomp(SQL), QStringLiteral(")"), kWhereMarker,
+        QStringList lines{QStringLiteral("SELECT * FROM ("), withoutClosingLineBreak(SQL), QStringLiteral(")"), kWhereMarker,
                           kOrderMarker};
         if (!order.isEmpty())
             lines << order;
@@ -387,29 +369,12 @@ void TF_PesquisaGlobal_av::searchLocal()
 
 void TF_PesquisaGlobal_av::searchServer()
 {
-    QStringList lines = qryPesquisa.sql().split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const int where = lastLine(lines, kWhereMarker);
-    const int orderBy = lastLine(lines, kOrderMarker);
-    if (where < 0 || orderBy < where)
-        throw Exception(QStringLiteral("Marcadores da pesquisa ausentes"));
-    lines.erase(lines.begin() + where, lines.begin() + orderBy);
-    lines.insert(where, kWhereMarker);
-
-    const QString column = quotedIdentifier(ComboBox1->Text());
-    QString expr;
-    QString value = Word_Search->text();
-    if (RadioMaiuscula->isChecked()) {
-        expr = QStringLiteral("Upper(") + column + QLatin1Char(')');
-        value = value.toUpper();
-    } else if (RadioMinuscula->isChecked()) {
-        expr = QStringLiteral("Lower(") + column + QLatin1Char(')');
-        value = value.toLower();
-    } else {
-        expr = column;
-    }
-    lines.insert(where + 1, QStringLiteral("WHERE ") + expr + QLatin1Char(' ') + Predicado(ComboBox2->Text(), value));
+    QStringList lines = statementLines(qryPesquisa.sql());
+    const LetterCase letterCase = RadioMaiuscula->isChecked()   ? LetterCase::Upper
+                                  : RadioMinuscula->isChecked() ? LetterCase::Lower
+                                                                : LetterCase::AsTyped;
+    replaceSearchCondition(lines,
+                           searchConditionLine(ComboBox1->Text(), ComboBox2->Text(), Word_Search->text(), letterCase));
     cdsPesquisa.close();
     qryPesquisa.setSQL(lines);
     cdsPesquisa.open();
@@ -463,15 +428,8 @@ void TF_PesquisaGlobal_av::cxGrid1DBTableView1DataControllerSortingChanged()
         ~Resume() { w->setUpdatesEnabled(true); }
     } resume{cxGrid1DBTableView1};
     cdsPesquisa.close();
-    QStringList lines = qryPesquisa.sql().split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const int at = lastLine(lines, kOrderMarker);
-    if (at >= 0)
-        lines.erase(lines.begin() + at, lines.end());
-    lines << kOrderMarker;
-    if (!order.isEmpty())
-        lines << QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", "));
+    QStringList lines = statementLines(qryPesquisa.sql());
+    replaceOrdering(lines, order.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", ")));
     qryPesquisa.setSQL(lines);
     cdsPesquisa.open();
 }

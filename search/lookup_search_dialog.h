@@ -14,15 +14,13 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/speed_button.h"
+#include "search/search_style.h"
 
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 
 namespace arven {
-
-// Search style, shared by the search dialogs.
-enum class pgStyle { pgSingle, pgWordSearch };
 
 class TF_PesquisaGlobal_av : public ui::Form {
     Q_OBJECT

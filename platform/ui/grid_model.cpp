@@ -177,6 +177,16 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return displayText(index.row(), index.column()) == QLatin1String("[x]") ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
         return QVariant(col->Alignment());
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole: {
+        if (!view_->OnCustomDrawCell)
+            return {};
+        QColor text;
+        QColor background;
+        view_->OnCustomDrawCell(*view_->columns()[index.column()], index.row(), text, background);
+        const QColor& c = role == Qt::ForegroundRole ? text : background;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     default:
         return {};
     }

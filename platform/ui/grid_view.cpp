@@ -68,6 +68,15 @@ GridColumn* GridView::addColumn(const QString& name, const QString& fieldName, c
     return col;
 }
 
+void GridView::clearColumns()
+{
+    std::vector<GridColumn*> old;
+    old.swap(columns_);
+    model_->columnsChanged();
+    for (GridColumn* c : old)
+        delete c;
+}
+
 GridColumn* GridView::column(const QString& name) const
 {
     for (GridColumn* c : columns_) {

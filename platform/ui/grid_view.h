@@ -5,6 +5,7 @@
 // focused row kept in step with the dataset's cursor both ways.
 #include "platform/ui/grid_column.h"
 
+#include <QColor>
 #include <QStringList>
 #include <QTableView>
 #include <functional>
@@ -36,6 +37,9 @@ public:
     GridColumn* addColumn(const QString& name, const QString& fieldName, const QString& caption = {},
                           int width = 64);
     const std::vector<GridColumn*>& columns() const { return columns_; }
+    // Removes every column (a view without persistent columns shows the
+    // fields of whatever statement its dataset opens next).
+    void clearColumns();
     GridColumn* column(const QString& name) const;
     GridColumn* columnByField(const QString& fieldName) const;
 
@@ -68,6 +72,11 @@ public:
 
     // Runs on a double click anywhere in the view.
     std::function<void()> OnDblClick;
+    // Custom cell drawing: runs for every cell painted, with the cell's row
+    // of the dataset (0-based, as valueAt counts); the handler may set the
+    // text and background colours. Colours left invalid keep the view's own;
+    // a selected cell keeps the view's selection colours.
+    std::function<void(GridColumn& column, int record, QColor& text, QColor& background)> OnCustomDrawCell;
 
     // --- for the model and the columns ---
     void columnChanged(GridColumn* column);

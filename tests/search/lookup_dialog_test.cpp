@@ -3,6 +3,7 @@
 #include "platform/data/local_filter.h"
 #include "platform/ui/application.h"
 #include "search/lookup_search_dialog.h"
+#include "tests/search/hostile_texts.h"
 #include "tests/search/lookup_fixture.h"
 
 #include <QHeaderView>
@@ -178,12 +179,7 @@ TEST_F(LookupDialogTest, CancelAndAnEmptyResultGiveNull)
 // statement keeps its shape and never fails.
 TEST_F(LookupDialogTest, HostileSearchTextsNeverChangeTheStatement)
 {
-    const QString longText = QString(5000, QLatin1Char('\'')) + QStringLiteral("--*/;");
-    const QStringList hostile{QStringLiteral("D'AVILA"), QStringLiteral("' OR '1'='1"), QStringLiteral("--"),
-                              QStringLiteral("*/"),      QStringLiteral("%"),           QStringLiteral("_"),
-                              QStringLiteral(";"),       QStringLiteral("'; DROP TABLE X; --"),
-                              longText,                  QStringLiteral("牛肉"),          QStringLiteral("ção"),
-                              QStringLiteral("\")")};
+    const QStringList hostile = hostileSearchTexts();
     std::vector<QString> stored;
     {
         data::Query q(conn.get());

@@ -1,0 +1,106 @@
+#pragma once
+// TF_PesquisaGlobal7 (unit C_PesquisaGlobal7), the global search dialog: a
+// service of the library for the suite's other modules, which reach its one
+// instance through F_PesquisaGlobal7. A caller hands it any SELECT; the
+// operator narrows the rows with a word search on one column, reorders them
+// by clicking a column title, and picks one row, whose chosen column is the
+// result. Every search and ordering rewrites its own line of the statement
+// (search_statement.h).
+#include "platform/data/client_dataset.h"
+#include "platform/data/data_source.h"
+#include "platform/data/provider.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/speed_button.h"
+#include "search/search_parts.h"
+#include "search/search_style.h"
+
+#include <QVariant>
+
+namespace arven {
+
+class TF_PesquisaGlobal7 : public ui::Form {
+    Q_OBJECT
+
+public:
+    explicit TF_PesquisaGlobal7(QWidget* owner = nullptr);
+    ~TF_PesquisaGlobal7() override;
+
+    // Shows the rows of `SQL` modally; returns the value, in its own type, of
+    // field number ResultField (1-based, among all the statement's fields)
+    // of the chosen row, or null when cancelled. DefaultField and
+    // DefaultOperator are 1-based positions in the column and operator
+    // lists; OrderField, when not empty, names the column to order by first.
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const QString& OrderField = {});
+
+    // The condition that follows the column in the WHERE line (search_predicate.h).
+    static QString Predicado(const QString& operador, const QString& valor);
+
+    bool wordSearchStyle() const { return wordSearch_; }
+
+    // Handlers.
+    void B_OKClick();
+    void B_CancelaClick();
+    void DBGrid1DblClick();
+    void Pesquisar1Click();
+    void OK1Click();
+    void Cancela1Click();
+    void B_LocalizaClick();
+    void Localizar1Click();
+    void Word_SearchChange();
+    // Orders the rows by the column's field, ascending, keeping the search.
+    void DBGrid1TitleClick(ui::GridColumn* Column);
+    void cdsMainAfterOpen();
+
+    // Components.
+    ui::Panel* Panel_ToolBar;
+    ui::Bevel* Bevel_Panel;
+    ui::Panel* Panel_TopToolBar;
+    ui::Panel* ToolBar2;
+    ui::SpeedButton* B_OK;
+    ui::SpeedButton* B_Cancela;
+    ui::Bevel* ToolButton2;
+    ui::Panel* Panel2;
+    ui::SpeedButton* B_Localiza;
+    ui::SpeedButton* B_Tabela;
+    ui::Panel* Panel1;
+    ui::ComboBox* ComboBox1;
+    ui::ComboBox* ComboBox2;
+    ui::Edit* Word_Search;
+    ui::RadioButton* RadioMaiuscula;
+    ui::RadioButton* RadioMinuscula;
+    ui::RadioButton* RadioIdentico;
+    ui::DBGrid* DBGrid1;
+    ui::PopupMenu* PopupMenu1;
+    ui::MenuItem* Pesquisar1;
+    ui::MenuItem* N1;
+    ui::MenuItem* OK1;
+    ui::MenuItem* Cancela1;
+    ui::PopupMenu* PopupMenu2;
+    ui::MenuItem* Localizar1;
+
+    data::Query query;
+    data::Provider dspMain;
+    data::ClientDataSet cdsMain;
+    data::DataSource DataSource1;
+
+protected:
+    void FormShow() override;
+    bool FormKeyPress(QKeyEvent* event) override;
+
+private:
+    void reopen(const QStringList& lines);
+
+    SearchFields fields_;
+    SearchMenus menus_;
+    bool wordSearch_ = false;
+};
+
+// The library's one instance, created when it loads and released by LibExit.
+extern TF_PesquisaGlobal7* F_PesquisaGlobal7;
+
+}  // namespace arven

@@ -1,0 +1,70 @@
+// The search statement's marker lines and the rewriting between them.
+#include "search/search_statement.h"
+
+#include "platform/data/errors.h"
+#include "search/search_predicate.h"
+
+namespace arven {
+
+QString withoutClosingLineBreak(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+QStringList statementLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+int lastMarkerLine(const QStringList& lines, const QString& marker)
+{
+    for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i)
+        if (lines[i].trimmed() == marker)
+            return i;
+    return -1;
+}
+
+QString searchConditionLine(const QString& column, const QString& operador, const QString& typed,
+                            LetterCase letterCase)
+{
+    const QString quoted = quotedIdentifier(column);
+    QString expr = quoted;
+    QString value = typed;
+    if (letterCase == LetterCase::Upper) {
+        expr = QStringLiteral("Upper(") + quoted + QLatin1Char(')');
+        value = value.toUpper();
+    } else if (letterCase == LetterCase::Lower) {
+        expr = QStringLiteral("Lower(") + quoted + QLatin1Char(')');
+        value = value.toLower();
+    }
+    return QStringLiteral("WHERE ") + expr + QLatin1Char(' ') + Predicado(operador, value);
+}
+
+void replaceSearchCondition(QStringList& lines, const QString& condition)
+{
+    const int where = lastMarkerLine(lines, kWhereMarker);
+    const int orderBy = lastMarkerLine(lines, kOrderMarker);
+    if (where < 0 || orderBy < where)
+        throw Exception(QStringLiteral("Marcadores da pesquisa ausentes"));
+    lines.erase(lines.begin() + where, lines.begin() + orderBy);
+    lines.insert(where, kWhereMarker);
+    if (!condition.isEmpty())
+        lines.insert(where + 1, condition);
+}
+
+void replaceOrdering(QStringList& lines, const QString& ordering)
+{
+    const int at = lastMarkerLine(lines, kOrderMarker);
+    if (at >= 0)
+        lines.erase(lines.begin() + at, lines.end());
+    lines << kOrderMarker;
+    if (!ordering.isEmpty())
+        lines << ordering;
+}
+
+}  // namespace arven

@@ -1,0 +1,104 @@
+// The global and the multi-select search dialogs under hostile typed texts:
+// each is found literally (or, for % and _, as the pattern it is) or finds
+// nothing; the statement keeps its shape and the server never fails.
+#include "platform/data/local_filter.h"
+#include "search/global_search_dialog.h"
+#include "search/multi_select_search_dialog.h"
+#include "tests/search/hostile_texts.h"
+#include "tests/search/lookup_fixture.h"
+
+namespace arven::testing {
+namespace {
+
+using ui::testing::gtestReporter;
+using ui::testing::ModalHooks;
+
+const QString kReasons = QStringLiteral("SELECT SIGLA, DESCRICAO FROM ARVEN_PEC.MOTIVO_DESCLASSIFICACAO");
+
+class HostileSearchTest : public LookupDbTest {
+protected:
+    // The stored descriptions a "Contendo" search in upper case must find.
+    QStringList expectedRows(const QString& typed)
+    {
+        QStringList out;
+        data::Query q(conn.get());
+        q.setSQL(QStringLiteral("SELECT DESCRICAO FROM ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"));
+        const QString pattern = QLatin1Char('%') + typed.trimmed().toUpper() + QLatin1Char('%');
+        for (q.open(); !q.eof(); q.next())
+            if (data::likeMatch(q.field(0).asString().toUpper(), pattern, false))
+                out << q.field(0).asString();
+        out.sort();
+        return out;
+    }
+
+    // The statement's shape: its own lines, the markers where they belong and
+    // between them one search line whose literal no quote closes early.
+    static void expectShape(const QString& sql)
+    {
+        const QStringList lines = sql.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 7) << sql.left(300).toStdString();
+        EXPECT_EQ(lines[3], "/* Clausula WHERE */");
+        EXPECT_EQ(lines[5], "/* Clausula ORDER BY */");
+        const QString prefix = QStringLiteral("WHERE Upper(\"DESCRICAO\") LIKE '");
+        ASSERT_TRUE(lines[4].startsWith(prefix));
+        ASSERT_TRUE(lines[4].endsWith(QStringLiteral("' ")));
+        QString literal = lines[4].mid(prefix.size());
+        literal.chop(2);
+        EXPECT_EQ(literal.replace(QStringLiteral("''"), QString()).count(QLatin1Char('\'')), 0);
+    }
+
+    static QStringList shown(const data::ClientDataSet& ds)
+    {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.displayTextAt(r, 1);
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(HostileSearchTest, TypedTextsAreFoundLiterallyOrNotAtAll)
+{
+    for (const QString& typed : hostileSearchTexts()) {
+        SCOPED_TRACE(typed.left(40).toStdString());
+        const QStringList expected = expectedRows(typed);
+        data::TraceRecorder trace(*conn);
+        {
+            SCOPED_TRACE("global search");
+            ModalHooks hooks(gtestReporter());
+            hooks.on<TF_PesquisaGlobal7>([&](TF_PesquisaGlobal7& d) {
+                d.Word_Search->setText(typed);
+                d.B_Localiza->Click();
+                EXPECT_EQ(shown(d.cdsMain), expected);
+                expectShape(d.query.sql());
+                d.B_Cancela->Click();
+            });
+            TF_PesquisaGlobal7 dialog;
+            dialog.query.setConnection(conn.get());
+            dialog.Open(kReasons, 1, 2, 3, pgStyle::pgWordSearch);
+            EXPECT_EQ(hooks.runs(), 1);
+        }
+        {
+            SCOPED_TRACE("multi-select search");
+            ModalHooks hooks(gtestReporter());
+            hooks.on<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report& d) {
+                d.Word_Search->setText(typed);
+                d.B_Localiza->Click();
+                EXPECT_EQ(shown(d.cdsMain), expected);
+                expectShape(d.query.sql());
+                d.B_Cancela->Click();
+            });
+            TF_PesquisaGlobal7Report dialog;
+            dialog.query.setConnection(conn.get());
+            dialog.parametrosPesquisa.Sql = kReasons;
+            EXPECT_FALSE(dialog.Open().has_value());
+            EXPECT_EQ(hooks.runs(), 1);
+        }
+        ASSERT_GT(trace.count(), 0);
+        for (const auto& e : trace.entries())
+            EXPECT_FALSE(e.failed) << e.error.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace arven::testing
