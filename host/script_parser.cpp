@@ -23,7 +23,7 @@ const Shape kShapes[] = {
     {"row", 2, false, false},     {"dblclick", 2, false, false}, {"set", 2, true, true},
     {"post", 1, false, false},    {"cancel", 1, false, false}, {"tab", 1, true, true},
     {"answer", 0, true, false},   {"expect", 0, true, false},  {"dump", 0, true, true},
-    {"sql", 0, true, false},      {"close", 0, false, false},
+    {"sql", 0, true, false},      {"close", 0, false, false},  {"open", 1, true, false},
 };
 
 const Shape* shapeOf(const QString& name)
@@ -116,6 +116,10 @@ ParsedScript parseScript(const QString& text)
         // text and set always carry a value, possibly empty ("").
         if ((c.name == QLatin1String("text") || c.name == QLatin1String("set")) && c.args.size() == shape->words)
             c.args << QString();
+        if (c.name == QLatin1String("open") && c.args[0] != QLatin1String("global") && c.args[0] != QLatin1String("multi")) {
+            fail(QStringLiteral("open takes global or multi, not \"%1\"").arg(c.args[0]));
+            return out;
+        }
         if (c.name == QLatin1String("answer")) {
             const qsizetype arrow = c.args[0].lastIndexOf(QLatin1String("=>"));
             if (arrow < 0) {

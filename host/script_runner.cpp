@@ -3,6 +3,7 @@
 #include "host/script_commands.h"
 #include "host/script_dialogs.h"
 #include "host/script_error.h"
+#include "host/script_shared_dialogs.h"
 #include "host/script_sql.h"
 #include "library/library_main.h"
 #include "platform/data/errors.h"
@@ -103,6 +104,11 @@ void ScriptRunner::execute(const ScriptCommand& c, ui::Form& window)
     if (c.name == QLatin1String("sql")) {
         if (!Global_Library) throw ScriptError{QStringLiteral("the library is not loaded")};
         runSqlCommand(Global_Library->DBXConnection, c.args[0], out_);
+        out_.flush();
+        return;
+    }
+    if (c.name == QLatin1String("open")) {
+        openSharedDialog(c.args[0], c.args[1], out_);
         out_.flush();
         return;
     }

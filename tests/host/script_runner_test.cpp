@@ -202,5 +202,29 @@ TEST_F(ScriptTest, ARefusedLoginStopsBeforeAnyWindow)
     EXPECT_FALSE(r.err.contains(kLoginPassword));
 }
 
+// The library's shared search dialogs, opened as another module would; the
+// following lines act on them and the value they return is printed.
+TEST_F(ScriptTest, OpensTheSharedSearchDialogsAndPrintsWhatTheyReturn)
+{
+    const QString breeds = QStringLiteral("SELECT ID_RACA \"Raça\", DESCRICAO \"Descrição\" FROM ARVEN_PEC.RACA");
+    const ScriptResult r = run(kUnfinished + QStringLiteral("open global ") + breeds + QStringLiteral("\n"
+        "dump DBGrid1\n"
+        "row DBGrid1 2\n"
+        "click B_OK\n"
+        "open global ") + breeds + QStringLiteral("\n"
+        "click B_Cancela\n"
+        "open multi SELECT ID_RACA, DESCRICAO FROM ARVEN_PEC.RACA\n"
+        "row cxGrid1DBTableView1 2\n"
+        "click B_OK\n"
+        "close\n"));
+    ASSERT_EQ(r.status, 0) << qPrintable(r.err) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  | 2 | ANGUS"))) << qPrintable(r.out);
+    const QStringList returned = r.out.split(QLatin1Char('\n')).filter(QStringLiteral("returned: "));
+    EXPECT_EQ(returned, (QStringList{"returned: 2", "returned: (null)", "returned: 2"}));
+
+    const ParsedScript wrong = parseScript(QStringLiteral("open lookup SELECT 1 FROM DUAL\n"));
+    EXPECT_EQ(wrong.error, QStringLiteral("open takes global or multi, not \"lookup\""));
+}
+
 }  // namespace
 }  // namespace arven::host::testing
