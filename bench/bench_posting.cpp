@@ -13,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "session/global_library.h"
+#include "window_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,19 +25,10 @@ using namespace arven;
 namespace {
 
 const QDate kDay(2024, 12, 13);
-const QString kRole = QStringLiteral("ROLE7BENCHPASSWORD00000000AB");
 constexpr int kAnimals = 1000;
 constexpr double kRoundTripMs = 0.3;
 
-class AnswerOk : public ui::DialogService {
-public:
-    int show(const ui::DialogRequest&) override { return ui::mrOk; }
-};
-
-void row(data::Connection& c, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    server::insertRow(c, table, values);
-}
+using bench::row;
 
 void fill(data::Connection& c)
 {
@@ -87,48 +79,8 @@ void fill(data::Connection& c)
     }
 }
 
-struct Session {
-    QTemporaryDir dir;
-    AnswerOk answers;
-    ui::DialogService* previousDialogs = nullptr;
-    os::FixedClock clock{QDateTime(kDay, QTime(8, 0))};
-    const os::Clock* previousClock = nullptr;
-    std::unique_ptr<TF_ManutencaoBrincos> list;
-
-    Session()
-    {
-        ui::ensureApplication();
-        const QString path = dir.filePath(QStringLiteral("lot.db"));
-        server::DatabaseSetup setup;
-        setup.rolePassword = kRole;
-        setup.hashCost = server::HashCost::Minimal;
-        setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1}}};
-        server::createDatabase(path, setup, fill);
-        previousDialogs = ui::setDialogService(&answers);
-        previousClock = os::setLocalClock(&clock);
-        Global_Library = new TGlobal_Library;
-        Global_Library->setRolePassword(kRole);
-        data::Connection& c = Global_Library->DBXConnection;
-        c.setDriverFactory(server::suiteDriverFactory([] { return QDateTime(kDay, QTime(8, 0)); }));
-        c.params().set(QStringLiteral("Database"), path);
-        c.params().set(QStringLiteral("User_Name"), QStringLiteral("SUPERVISOR"));
-        c.params().set(QStringLiteral("Password"), QStringLiteral("sup-pass-1"));
-        c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        c.open();
-        list = std::make_unique<TF_ManutencaoBrincos>();
-        F_ManutencaoBrincos = list.get();
-        list->initialize();
-        list->Show();
-    }
-    ~Session()
-    {
-        list.reset();
-        F_ManutencaoBrincos = nullptr;
-        delete Global_Library;
-        Global_Library = nullptr;
-        os::setLocalClock(previousClock);
-        ui::setDialogService(previousDialogs);
-    }
+struct Session : bench::WindowSession {
+    Session() : WindowSession(fill, kDay) {}
 };
 
 Session& session_()
