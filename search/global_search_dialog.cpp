@@ -14,46 +14,10 @@ namespace arven {
 
 TF_PesquisaGlobal7* F_PesquisaGlobal7 = nullptr;
 
-TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner)
-    : ui::Form(owner),
-      query(nullptr, QStringLiteral("query")),
-      dspMain(&query, QStringLiteral("dspMain")),
-      cdsMain(QStringLiteral("cdsMain")),
-      DataSource1(&cdsMain, QStringLiteral("DataSource1"))
+TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner) : SearchDialog(QStringLiteral("F_PesquisaGlobal7"), owner)
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal7"));
-    setCaption(QStringLiteral("Pesquisa "));
-    cdsMain.setProvider(&dspMain);
     resize(560, 420);
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    const SearchToolBar bar = addSearchToolBar(this);
-    Panel_ToolBar = bar.Panel_ToolBar;
-    Bevel_Panel = bar.Bevel_Panel;
-    Panel_TopToolBar = bar.Panel_TopToolBar;
-    ToolBar2 = bar.ToolBar2;
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
-    ToolButton2 = bar.ToolButton2;
-    Panel2 = bar.Panel2;
-    B_Localiza = bar.B_Localiza;
-    B_Tabela = bar.B_Tabela;
-    root->addWidget(Panel_ToolBar);
-
-    Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(54);
-    fields_ = addSearchFields(Panel1);
-    const SearchFields& fields = fields_;
-    ComboBox1 = fields.ComboBox1;
-    ComboBox2 = fields.ComboBox2;
-    Word_Search = fields.Word_Search;
-    RadioMaiuscula = fields.RadioMaiuscula;
-    RadioMinuscula = fields.RadioMinuscula;
-    RadioIdentico = fields.RadioIdentico;
-    root->addWidget(Panel1);
+    root_->addWidget(Panel1);
 
     DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"));
     DBGrid1->setOptionsEditing(false);
@@ -63,16 +27,8 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner)
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->horizontalHeader()->setHighlightSections(true);
     DBGrid1->OnDblClick = [this] { DBGrid1DblClick(); };
-    root->addWidget(DBGrid1, 1);
+    root_->addWidget(DBGrid1, 1);
 
-    menus_ = addSearchMenus(this, Word_Search);
-    PopupMenu1 = menus_.PopupMenu1;
-    Pesquisar1 = menus_.Pesquisar1;
-    N1 = menus_.N1;
-    OK1 = menus_.OK1;
-    Cancela1 = menus_.Cancela1;
-    PopupMenu2 = menus_.PopupMenu2;
-    Localizar1 = menus_.Localizar1;
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });

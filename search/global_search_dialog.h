@@ -15,6 +15,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/speed_button.h"
+#include "search/search_dialog.h"
 #include "search/search_parts.h"
 #include "search/search_style.h"
 
@@ -22,7 +23,7 @@
 
 namespace arven {
 
-class TF_PesquisaGlobal7 : public ui::Form {
+class TF_PesquisaGlobal7 : public SearchDialog {
     Q_OBJECT
 
 public:
@@ -57,36 +58,7 @@ public:
     void cdsMainAfterOpen();
 
     // Components.
-    ui::Panel* Panel_ToolBar;
-    ui::Bevel* Bevel_Panel;
-    ui::Panel* Panel_TopToolBar;
-    ui::Panel* ToolBar2;
-    ui::SpeedButton* B_OK;
-    ui::SpeedButton* B_Cancela;
-    ui::Bevel* ToolButton2;
-    ui::Panel* Panel2;
-    ui::SpeedButton* B_Localiza;
-    ui::SpeedButton* B_Tabela;
-    ui::Panel* Panel1;
-    ui::ComboBox* ComboBox1;
-    ui::ComboBox* ComboBox2;
-    ui::Edit* Word_Search;
-    ui::RadioButton* RadioMaiuscula;
-    ui::RadioButton* RadioMinuscula;
-    ui::RadioButton* RadioIdentico;
     ui::DBGrid* DBGrid1;
-    ui::PopupMenu* PopupMenu1;
-    ui::MenuItem* Pesquisar1;
-    ui::MenuItem* N1;
-    ui::MenuItem* OK1;
-    ui::MenuItem* Cancela1;
-    ui::PopupMenu* PopupMenu2;
-    ui::MenuItem* Localizar1;
-
-    data::Query query;
-    data::Provider dspMain;
-    data::ClientDataSet cdsMain;
-    data::DataSource DataSource1;
 
 protected:
     void FormShow() override;
@@ -95,8 +67,6 @@ protected:
 private:
     void reopen(const QStringList& lines);
 
-    SearchFields fields_;
-    SearchMenus menus_;
     bool wordSearch_ = false;
 };
 

@@ -32,47 +32,13 @@ QString activeColumn(const QString& name)
 }  // namespace
 
 TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
-    : ui::Form(owner),
-      query(nullptr, QStringLiteral("query")),
-      dspMain(&query, QStringLiteral("dspMain")),
-      cdsMain(QStringLiteral("cdsMain")),
-      DataSource1(&cdsMain, QStringLiteral("DataSource1"))
+    : SearchDialog(QStringLiteral("F_PesquisaGlobal7Report"), owner)
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
-    setCaption(QStringLiteral("Pesquisa "));
-    cdsMain.setProvider(&dspMain);
     resize(600, 440);
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    const SearchToolBar bar = addSearchToolBar(this);
-    Panel_ToolBar = bar.Panel_ToolBar;
-    Bevel_Panel = bar.Bevel_Panel;
-    Panel_TopToolBar = bar.Panel_TopToolBar;
-    ToolBar2 = bar.ToolBar2;
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
-    ToolButton2 = bar.ToolButton2;
-    Panel2 = bar.Panel2;
-    B_Localiza = bar.B_Localiza;
-    B_Tabela = bar.B_Tabela;
-    root->addWidget(Panel_ToolBar);
 
     auto* top = new QWidget(this);
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(0, 0, 0, 0);
-    Panel1 = new ui::Panel(top, QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(54);
-    fields_ = addSearchFields(Panel1);
-    const SearchFields& fields = fields_;
-    ComboBox1 = fields.ComboBox1;
-    ComboBox2 = fields.ComboBox2;
-    Word_Search = fields.Word_Search;
-    RadioMaiuscula = fields.RadioMaiuscula;
-    RadioMinuscula = fields.RadioMinuscula;
-    RadioIdentico = fields.RadioIdentico;
     topRow->addWidget(Panel1, 1);
     pnlAtivo = new ui::Panel(top, QStringLiteral("pnlAtivo"));
     auto* situations = new QVBoxLayout(pnlAtivo);
@@ -82,7 +48,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
     situations->addWidget(chkAtivos);
     situations->addWidget(chkInativos);
     topRow->addWidget(pnlAtivo);
-    root->addWidget(top);
+    root_->addWidget(top);
 
     cxGrid1DBTableView1 = new ui::GridView(this, QStringLiteral("cxGrid1DBTableView1"));
     cxGrid1DBTableView1->setOptionsInserting(false);
@@ -108,7 +74,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
     cxGrid1DBTableView1->OnCustomDrawCell = [this](ui::GridColumn& c, int record, QColor& text, QColor& bg) {
         cxGrid1DBTableView1CustomDrawCell(c, record, text, bg);
     };
-    root->addWidget(cxGrid1DBTableView1, 1);
+    root_->addWidget(cxGrid1DBTableView1, 1);
 
     pnlMultiplasSelecao = new ui::Panel(this, QStringLiteral("pnlMultiplasSelecao"));
     auto* marks = new QHBoxLayout(pnlMultiplasSelecao);
@@ -124,16 +90,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
         marks->addWidget(b);
     }
     marks->addStretch(1);
-    root->addWidget(pnlMultiplasSelecao);
-
-    menus_ = addSearchMenus(this, Word_Search);
-    PopupMenu1 = menus_.PopupMenu1;
-    Pesquisar1 = menus_.Pesquisar1;
-    N1 = menus_.N1;
-    OK1 = menus_.OK1;
-    Cancela1 = menus_.Cancela1;
-    PopupMenu2 = menus_.PopupMenu2;
-    Localizar1 = menus_.Localizar1;
+    root_->addWidget(pnlMultiplasSelecao);
 
     B_OK->OnClick = [this] { B_OKClick(); };
     B_Cancela->OnClick = [this] { B_CancelaClick(); };

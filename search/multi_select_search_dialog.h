@@ -15,6 +15,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/speed_button.h"
+#include "search/search_dialog.h"
 #include "search/search_parts.h"
 #include "search/search_style.h"
 
@@ -39,7 +40,7 @@ struct TParametrosPesquisa {
     bool utilizaMultiplasSelecao = false;
 };
 
-class TF_PesquisaGlobal7Report : public ui::Form {
+class TF_PesquisaGlobal7Report : public SearchDialog {
     Q_OBJECT
 
 public:
@@ -74,23 +75,6 @@ public:
     void b_InverterSelecaoClick();
 
     // Components.
-    ui::Panel* Panel_ToolBar;
-    ui::Bevel* Bevel_Panel;
-    ui::Panel* Panel_TopToolBar;
-    ui::Panel* ToolBar2;
-    ui::SpeedButton* B_OK;
-    ui::SpeedButton* B_Cancela;
-    ui::Bevel* ToolButton2;
-    ui::Panel* Panel2;
-    ui::SpeedButton* B_Localiza;
-    ui::SpeedButton* B_Tabela;
-    ui::Panel* Panel1;
-    ui::ComboBox* ComboBox1;
-    ui::ComboBox* ComboBox2;
-    ui::Edit* Word_Search;
-    ui::RadioButton* RadioMaiuscula;
-    ui::RadioButton* RadioMinuscula;
-    ui::RadioButton* RadioIdentico;
     ui::Panel* pnlAtivo;
     ui::CheckBox* chkAtivos;
     ui::CheckBox* chkInativos;
@@ -102,18 +86,6 @@ public:
     // grdColunSelecionado, cxGrid1DBTableView1Column2 .. Column10, grdAtivo.
     ui::GridColumn* grdColunSelecionado;
     ui::GridColumn* grdAtivo;
-    ui::PopupMenu* PopupMenu1;
-    ui::MenuItem* Pesquisar1;
-    ui::MenuItem* N1;
-    ui::MenuItem* OK1;
-    ui::MenuItem* Cancela1;
-    ui::PopupMenu* PopupMenu2;
-    ui::MenuItem* Localizar1;
-
-    data::Query query;
-    data::Provider dspMain;
-    data::ClientDataSet cdsMain;
-    data::DataSource DataSource1;
 
 protected:
     void FormShow() override;
@@ -130,8 +102,6 @@ private:
     // Sets SEL on every row in the grid's order: 1, 0, or -1 for the opposite.
     void markAll(int mark);
 
-    SearchFields fields_;
-    SearchMenus menus_;
     bool vAtualizandoCheck = false;
 };
 
