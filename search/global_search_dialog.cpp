@@ -118,17 +118,7 @@ void TF_PesquisaGlobal7::FormShow()
     }
 }
 
-bool TF_PesquisaGlobal7::FormKeyPress(QKeyEvent* event)
-{
-    return searchDialogKey(event, *this, menus_, Word_Search);
-}
 
-void TF_PesquisaGlobal7::B_OKClick() { setModalResult(ui::mrOk); }
-void TF_PesquisaGlobal7::B_CancelaClick() { setModalResult(ui::mrCancel); }
-void TF_PesquisaGlobal7::DBGrid1DblClick() { B_OK->Click(); }
-void TF_PesquisaGlobal7::OK1Click() { B_OK->Click(); }
-void TF_PesquisaGlobal7::Cancela1Click() { B_Cancela->Click(); }
-void TF_PesquisaGlobal7::Pesquisar1Click() { B_Localiza->Click(); }
 
 void TF_PesquisaGlobal7::Localizar1Click()
 {
@@ -136,10 +126,6 @@ void TF_PesquisaGlobal7::Localizar1Click()
     DBGrid1->setFocus();
 }
 
-void TF_PesquisaGlobal7::Word_SearchChange()
-{
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
-}
 
 void TF_PesquisaGlobal7::reopen(const QStringList& lines)
 {

@@ -44,15 +44,8 @@ public:
     bool wordSearchStyle() const { return wordSearch_; }
 
     // Handlers.
-    void B_OKClick();
-    void B_CancelaClick();
-    void DBGrid1DblClick();
-    void Pesquisar1Click();
-    void OK1Click();
-    void Cancela1Click();
     void B_LocalizaClick();
     void Localizar1Click();
-    void Word_SearchChange();
     // Orders the rows by the column's field, ascending, keeping the search.
     void DBGrid1TitleClick(ui::GridColumn* Column);
     void cdsMainAfterOpen();
@@ -62,7 +55,6 @@ public:
 
 protected:
     void FormShow() override;
-    bool FormKeyPress(QKeyEvent* event) override;
 
 private:
     void reopen(const QStringList& lines);

@@ -277,17 +277,7 @@ bool TF_PesquisaGlobal7Report::CloseQuery()
     return true;
 }
 
-bool TF_PesquisaGlobal7Report::FormKeyPress(QKeyEvent* event)
-{
-    return searchDialogKey(event, *this, menus_, Word_Search);
-}
 
-void TF_PesquisaGlobal7Report::B_OKClick() { setModalResult(ui::mrOk); }
-void TF_PesquisaGlobal7Report::B_CancelaClick() { setModalResult(ui::mrCancel); }
-void TF_PesquisaGlobal7Report::DBGrid1DblClick() { B_OK->Click(); }
-void TF_PesquisaGlobal7Report::OK1Click() { B_OK->Click(); }
-void TF_PesquisaGlobal7Report::Cancela1Click() { B_Cancela->Click(); }
-void TF_PesquisaGlobal7Report::Pesquisar1Click() { B_Localiza->Click(); }
 
 void TF_PesquisaGlobal7Report::Localizar1Click()
 {
@@ -295,10 +285,6 @@ void TF_PesquisaGlobal7Report::Localizar1Click()
     cxGrid1DBTableView1->setFocus();
 }
 
-void TF_PesquisaGlobal7Report::Word_SearchChange()
-{
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
-}
 
 void TF_PesquisaGlobal7Report::B_LocalizaClick()
 {

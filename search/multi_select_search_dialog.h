@@ -57,15 +57,8 @@ public:
     static QString Predicado(const QString& operador, const QString& valor);
 
     // Handlers.
-    void B_OKClick();
-    void B_CancelaClick();
-    void DBGrid1DblClick();
-    void Pesquisar1Click();
-    void OK1Click();
-    void Cancela1Click();
     void B_LocalizaClick();
     void Localizar1Click();
-    void Word_SearchChange();
     void chkAtivosClick();
     void chkInativosClick();
     void cxGrid1DBTableView1DblClick();
@@ -89,7 +82,6 @@ public:
 
 protected:
     void FormShow() override;
-    bool FormKeyPress(QKeyEvent* event) override;
     bool CloseQuery() override;
 
 private:

@@ -58,4 +58,21 @@ SearchDialog::~SearchDialog()
     releaseControls();
 }
 
+bool SearchDialog::FormKeyPress(QKeyEvent* event)
+{
+    return searchDialogKey(event, *this, menus_, Word_Search);
+}
+
+void SearchDialog::B_OKClick() { setModalResult(ui::mrOk); }
+void SearchDialog::B_CancelaClick() { setModalResult(ui::mrCancel); }
+void SearchDialog::DBGrid1DblClick() { B_OK->Click(); }
+void SearchDialog::OK1Click() { B_OK->Click(); }
+void SearchDialog::Cancela1Click() { B_Cancela->Click(); }
+void SearchDialog::Pesquisar1Click() { B_Localiza->Click(); }
+
+void SearchDialog::Word_SearchChange()
+{
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
 }  // namespace arven

@@ -22,6 +22,15 @@ class SearchDialog : public ui::Form {
     Q_OBJECT
 
 public:
+    // Handlers both dialogs answer alike.
+    void B_OKClick();
+    void B_CancelaClick();
+    void OK1Click();
+    void Cancela1Click();
+    void Pesquisar1Click();
+    void Word_SearchChange();
+    void DBGrid1DblClick();
+
     // Components.
     ui::Panel* Panel_ToolBar;
     ui::Bevel* Bevel_Panel;
@@ -58,6 +67,8 @@ protected:
     // (not yet laid out: each dialog places it) and the menus.
     SearchDialog(const QString& name, QWidget* owner);
     ~SearchDialog() override;
+
+    bool FormKeyPress(QKeyEvent* event) override;
 
     QVBoxLayout* root_;
     SearchFields fields_;
