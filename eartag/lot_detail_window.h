@@ -32,6 +32,8 @@
 //   lot_detail_labels.cpp           the classification label button (the
 //                                   composition and ports are in labels/)
 //   lot_detail_graphics.cpp         the printer graphics upload button
+// The detail item window (detail_item_window.*) is a window of its own: the
+// data control avDataControl1's detail form.
 #include "eartag/traceability_code.h"
 #include "forms/single_form.h"
 #include "platform/data/client_dataset.h"
