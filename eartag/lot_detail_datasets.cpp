@@ -305,6 +305,7 @@ void TF_ManutencaoBrincosDetalhe::buildDatasets()
     buildAnomalyStatements();
     buildPostingStatements();
     buildDiaStatements();
+    wireAnomalyTab();
 }
 
 void TF_ManutencaoBrincosDetalhe::Q_BrincosAfterOpen(data::Query& DataSet)

@@ -232,6 +232,10 @@ public:
     // Reopens the animal list on id_registro_abate (unless a marking is
     // running) and the current animal's anomalies.
     void RecarregaRegistros();
+    // The result the reason gives at the lot's destination into the current
+    // anomaly row and, on a new row, the destination that applies after it.
+    void CalculaResultadoAnomalia(const QString& brinco, const QString& motivo, const QString& banda,
+                                  double idLoteAbate);
 
     // --- editing rules of the animal list ---
     // The row being posted changed a field the rules care about.
@@ -254,6 +258,7 @@ public:
     void DTVGtaNUMERO_DIAPropertiesInitPopup();
     void DTVGtaNUMERO_BRINCOPropertiesInitPopup();
     void Q_HistoricoAnomaliaAfterOpen(data::Query& DataSet);
+    void cds_HistoricoAnomaliaBeforePost(data::ClientDataSet& DataSet);  // lot_detail_anomalies.cpp
     void Q_OcorrenciaQualidadeAfterOpen(data::Query& DataSet);
     void cds_BrincosBeforePost(data::ClientDataSet& DataSet);
     void cds_BrincosAfterPost(data::ClientDataSet& DataSet);
@@ -287,6 +292,13 @@ private:
     void buildAnomalyStatements();
     void buildPostingStatements();
     void buildDiaStatements();
+    // The anomaly tab's dataset events.
+    void wireAnomalyTab();
+    // The condition a reason's visibility flag adds at a control point
+    // (none for an unknown or empty point).
+    static QString visibilityCondition(const QString& ponto);
+    // A column of the kept Q_Parametros row (null without a row).
+    QVariant parametro(const char* field) const;
     // The lot list read again and back on the lot; raises when the lot is gone.
     void reloadLotList();
     // Writes the animal list's pending changes; a refused change discards
