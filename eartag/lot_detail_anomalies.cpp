@@ -8,6 +8,8 @@
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid_column.h"
+#include "platform/ui/modal_result.h"
 #include "session/database_routines.h"
 #include "session/global_library.h"
 
@@ -24,6 +26,11 @@ data::DataSetField& F(data::ClientDataSet& ds, const char* name)
 bool wholeAnimalPoint(const QString& ponto)
 {
     return ponto == QLatin1String("CUR") || ponto == QLatin1String("CAL") || ponto == QLatin1String("CRO");
+}
+
+bool editing(const data::ClientDataSet& ds)
+{
+    return ds.state() == data::DataSetState::Edit || ds.state() == data::DataSetState::Insert;
 }
 
 void warn(const QString& text)
@@ -52,6 +59,67 @@ QVariant TF_ManutencaoBrincosDetalhe::parametro(const char* field) const
 void TF_ManutencaoBrincosDetalhe::wireAnomalyTab()
 {
     cds_HistoricoAnomalia->beforePost = [this](data::ClientDataSet& ds) { cds_HistoricoAnomaliaBeforePost(ds); };
+    cds_HistoricoAnomalia->afterInsert = [this](data::ClientDataSet& ds) { cds_HistoricoAnomaliaAfterInsert(ds); };
+    cds_HistoricoAnomalia->afterCancel = [this](data::ClientDataSet& ds) { cds_HistoricoAnomaliaAfterCancel(ds); };
+    b_adicionaAnomalia->OnClick = [this] { b_adicionaAnomaliaClick(); };
+    // The point's code and its description are both "PH" in upper case.
+    cxGrid1DBTableView1PontoControle->OnValidate = [this](ui::GridColumn&, QVariant& value) {
+        cxGrid1DBTableView1PontoControlePropertiesValidate(value.toString());
+    };
+}
+
+void TF_ManutencaoBrincosDetalhe::b_adicionaAnomaliaClick()
+{
+    if (editing(*cds_Brincos)) cds_Brincos->post();
+    if (editing(*cds_HistoricoAnomalia)) cds_HistoricoAnomalia->post();
+    cds_HistoricoAnomalia->insert();
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaAfterInsert(data::ClientDataSet& DataSet)
+{
+    // The current animal cannot change under an open anomaly.
+    cxGridGTA->setEnabled(false);
+    Panel2->setEnabled(false);
+    data::ClientDataSet& animal = *cds_Brincos;
+    F(DataSet, "ID_HISTORICO_ANOMALIA").setValue(ProximoSequencial(QStringLiteral("arven_pec.sq_historico_anomalia")));
+    F(DataSet, "ID_REGISTRO_ABATE").setValue(F(animal, "ID_REGISTRO_ABATE").value());
+    F(DataSet, "MANUAL").setValue(1);
+    F(DataSet, "BANDA").setValue(QStringLiteral("AB"));
+    if (ParametroLigado("REBAIXAMENTO_PROCEDENCIA")) {
+        F(DataSet, "PONTO_CONTROLE").setValue(vUltimoPontoControle);
+        if (vUltimoPontoControle.toUpper() == QLatin1String("PH")) {
+            F(DataSet, "MOTIVO_DESCLASSIFICACAO").setValue(QStringLiteral("PH"));
+            CalculaResultadoAnomalia(F(animal, "NUMERO_BRINCO").asString(), QStringLiteral("PH"),
+                                     F(DataSet, "BANDA").asString(), F(animal, "ID_LOTE_ABATE").asFloat());
+        }
+    } else {
+        F(DataSet, "PONTO_CONTROLE").clear();
+    }
+    if (!vInserindoVariasAnomalia) {
+        vInserindoEmMultiplosRegistrosAnomalias = false;
+        if (MaisDeUmMarcado()) {
+            // With several animals marked the anomaly goes to all of them or to none.
+            if (ui::MessageDlg(QStringLiteral("Deseja gerar esta anomalia para todos os resgistros selecionados ?"),
+                               ui::DialogType::Confirmation, ui::mbYesNo) == ui::mrYes)
+                vInserindoEmMultiplosRegistrosAnomalias = true;
+            else
+                DataSet.cancel();
+        }
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaAfterCancel(data::ClientDataSet&)
+{
+    cxGridGTA->setEnabled(true);
+    Panel2->setEnabled(true);
+}
+
+void TF_ManutencaoBrincosDetalhe::cxGrid1DBTableView1PontoControlePropertiesValidate(const QString& displayValue)
+{
+    // The pH point has a single reason of its own.
+    if (displayValue.toUpper() != QLatin1String("PH")) return;
+    F(*cds_HistoricoAnomalia, "MOTIVO_DESCLASSIFICACAO").setValue(QStringLiteral("PH"));
+    F(*cds_HistoricoAnomalia, "PONTO_CONTROLE").setValue(QStringLiteral("PH"));
 }
 
 void TF_ManutencaoBrincosDetalhe::CalculaResultadoAnomalia(const QString& brinco, const QString& motivo,

@@ -305,7 +305,6 @@ void TF_ManutencaoBrincosDetalhe::buildDatasets()
     buildAnomalyStatements();
     buildPostingStatements();
     buildDiaStatements();
-    wireAnomalyTab();
 }
 
 void TF_ManutencaoBrincosDetalhe::Q_BrincosAfterOpen(data::Query& DataSet)

@@ -244,6 +244,11 @@ public:
     void DefineValidacoesDIA();
     void ValidaDadosDIA();
     bool ExcedeQuantidadeSexo(const QString& tipo);
+    // At least two animals of the grid view are marked.
+    bool MaisDeUmMarcado() const;
+    // Record indexes of the animal list whose row of the grid view is
+    // marked, in view order.
+    std::vector<int> markedRecords() const;
 
     const TSiglaRastreabilidade& siglaRastreabilidade() const { return SiglaRastreabilidade; }
     const QString& ultimoPontoControle() const { return vUltimoPontoControle; }
@@ -258,7 +263,12 @@ public:
     void DTVGtaNUMERO_DIAPropertiesInitPopup();
     void DTVGtaNUMERO_BRINCOPropertiesInitPopup();
     void Q_HistoricoAnomaliaAfterOpen(data::Query& DataSet);
-    void cds_HistoricoAnomaliaBeforePost(data::ClientDataSet& DataSet);  // lot_detail_anomalies.cpp
+    // lot_detail_anomalies.cpp
+    void b_adicionaAnomaliaClick();
+    void cds_HistoricoAnomaliaAfterInsert(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaAfterCancel(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaBeforePost(data::ClientDataSet& DataSet);
+    void cxGrid1DBTableView1PontoControlePropertiesValidate(const QString& displayValue);
     void Q_OcorrenciaQualidadeAfterOpen(data::Query& DataSet);
     void cds_BrincosBeforePost(data::ClientDataSet& DataSet);
     void cds_BrincosAfterPost(data::ClientDataSet& DataSet);
@@ -292,7 +302,7 @@ private:
     void buildAnomalyStatements();
     void buildPostingStatements();
     void buildDiaStatements();
-    // The anomaly tab's dataset events.
+    // The anomaly tab's dataset events, buttons and column handlers.
     void wireAnomalyTab();
     // The condition a reason's visibility flag adds at a control point
     // (none for an unknown or empty point).
