@@ -10,6 +10,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_column.h"
 #include "platform/ui/modal_result.h"
+
+#include <QCoreApplication>
+#include <QSortFilterProxyModel>
+#include <algorithm>
 #include "session/database_routines.h"
 #include "session/global_library.h"
 
@@ -61,6 +65,9 @@ void TF_ManutencaoBrincosDetalhe::wireAnomalyTab()
     cds_HistoricoAnomalia->beforePost = [this](data::ClientDataSet& ds) { cds_HistoricoAnomaliaBeforePost(ds); };
     cds_HistoricoAnomalia->afterInsert = [this](data::ClientDataSet& ds) { cds_HistoricoAnomaliaAfterInsert(ds); };
     cds_HistoricoAnomalia->afterCancel = [this](data::ClientDataSet& ds) { cds_HistoricoAnomaliaAfterCancel(ds); };
+    cds_HistoricoAnomalia->afterPost = [this](data::ClientDataSet& ds) { cds_HistoricoAnomaliaAfterPost(ds); };
+    SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
+    buildStorageStatements();
     b_adicionaAnomalia->OnClick = [this] { b_adicionaAnomaliaClick(); };
     // The point's code and its description are both "PH" in upper case.
     cxGrid1DBTableView1PontoControle->OnValidate = [this](ui::GridColumn&, QVariant& value) {
@@ -238,6 +245,180 @@ void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaBeforePost(data::ClientDa
     }
     const QVariant bandas = parametro("UTILIZA_DESCLASSIFICACAO_BANDA");
     if (!data::isNull(bandas) && data::valueToFloat(bandas) == 0) F(DataSet, "BANDA").setValue(QStringLiteral("AB"));
+}
+
+void TF_ManutencaoBrincosDetalhe::buildStorageStatements()
+{
+    // Committed by the connection's automatic commit.
+    Q_InseriAnomaliaDIA = makeQuery(QStringLiteral("Q_InseriAnomaliaDIA"), QStringLiteral(
+        "DECLARE\n"
+        "  CURSOR C_HISTORICO IS\n"
+        "    SELECT 1 FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA\n"
+        "     WHERE ID_DIA = :ID_DIA AND MOTIVO_DESCLASSIFICACAO = :MOTIVO;\n"
+        "  V_EXISTE NUMBER;\n"
+        "BEGIN\n"
+        "  OPEN C_HISTORICO;\n"
+        "  FETCH C_HISTORICO INTO V_EXISTE;\n"
+        "  IF C_HISTORICO%NOTFOUND THEN\n"
+        "    INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA_DIA\n"
+        "      (ID_HISTORICO_ANOMALIA_DIA, ID_DIA, RESULTADO_CLASSIFICACAO, MOTIVO_DESCLASSIFICACAO)\n"
+        "    VALUES (ARVEN_PEC.SQ_HISTORICO_ANOMALIA_DIA.NEXTVAL, :ID_DIA, :RESULTADO_CLASSIFICACAO, :MOTIVO);\n"
+        "    UPDATE ARVEN_PEC.DIA SET DESCLASSIFICADO = 1, MOTIVO_DESCLASSIFICACAO = :MOTIVO WHERE ID_DIA = :ID_DIA;\n"
+        "  END IF;\n"
+        "  CLOSE C_HISTORICO;\n"
+        "END;\n"));
+    Q_InseriAnomaliaDIA->paramByName(QStringLiteral("ID_DIA")).setDataType(data::FieldType::Float);
+    Q_InseriAnomaliaDIA->paramByName(QStringLiteral("MOTIVO")).setDataType(data::FieldType::String);
+    Q_InseriAnomaliaDIA->paramByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).setDataType(data::FieldType::String);
+    Q_ReprocessaPontosControle = makeQuery(QStringLiteral("Q_ReprocessaPontosControle"), QStringLiteral(
+        "BEGIN\n"
+        "  ARVEN_PEC.PKG_HISTORICO_ANOMALIA.REPROCESSA_ANOMALIAS(:p_id_registro_abate);\n"
+        "END;\n"));
+    Q_ReprocessaPontosControle->paramByName(QStringLiteral("p_id_registro_abate")).setDataType(data::FieldType::Float);
+}
+
+void TF_ManutencaoBrincosDetalhe::insereAnomaliaDia(double idDia, const QVariant& resultado, const QString& motivo)
+{
+    data::Query& q = *Q_InseriAnomaliaDIA;
+    q.paramByName(QStringLiteral("ID_DIA")).setAsFloat(idDia);
+    q.paramByName(QStringLiteral("MOTIVO")).setAsString(motivo);
+    q.paramByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).setValue(resultado);
+    q.execSQL();
+}
+
+void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaAfterPost(data::ClientDataSet& DataSet)
+{
+    // Posting the animal below may reload this list: keep what was stored.
+    const QString ponto = F(DataSet, "PONTO_CONTROLE").asString();
+    const QVariant resultado = F(DataSet, "RESULTADO_CLASSIFICACAO").value();
+    const QString motivo = F(DataSet, "MOTIVO_DESCLASSIFICACAO").asString();
+    const double idAnimal = F(DataSet, "ID_REGISTRO_ABATE").asFloat();
+    const QVariant idDia = F(*cds_Brincos, "ID_DIA").value();
+    const bool novo = vModoInsert;
+
+    if (!editing(*cds_OcorrenciaQualidade)) {
+        cxGridGTA->setEnabled(true);
+        Panel2->setEnabled(true);
+    }
+    DataSet.applyUpdates(-1);
+    if (!editing(*cds_Brincos)) cds_Brincos->edit();
+    if (vVersaoRastreabilidade == 2) {
+        DefineValidacoesDIA();
+        ValidaDadosDIA();
+    }
+    QString principal;
+    {
+        data::Query& q = *Q_VerificaDesclassificacao;
+        q.close();
+        q.paramByName(QStringLiteral("id_registro_abate")).setAsFloat(idAnimal);
+        q.open();
+        if (!q.eof()) principal = q.fieldByName(QStringLiteral("motivo_desclassificacao")).asString();
+        q.close();
+    }
+    if (editing(*cds_Brincos)) cds_Brincos->post();
+    AtualizaMotivoRegistro(principal, idAnimal);
+    if (novo && !vInserindoVariasAnomalia && vInserindoEmMultiplosRegistrosAnomalias) insereAnomaliaMarcados();
+    if (novo && !vInserindoVariasAnomalia && ponto == QLatin1String("CUR") && !data::isNull(idDia)
+        && data::valueToFloat(idDia) > 0)
+        insereAnomaliaDia(data::valueToFloat(idDia), resultado, motivo);
+    if (novo) {
+        Q_ReprocessaPontosControle->paramByName(QStringLiteral("p_id_registro_abate")).setAsFloat(idAnimal);
+        Q_ReprocessaPontosControle->execSQL();
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::insereAnomaliaMarcados()
+{
+    data::ClientDataSet& animals = *cds_Brincos;
+    data::ClientDataSet& tab = *cds_HistoricoAnomalia;
+    // The grid view's rows as they stand now: storing an anomaly may read
+    // the animal list again, which would clear the marks.
+    struct Row {
+        QVariant id, idDia, cracha;
+        bool marked;
+    };
+    std::vector<Row> rows;
+    {
+        const std::vector<int> marked = markedRecords();
+        QAbstractItemModel* shown = DTVGta->model();
+        auto* proxy = qobject_cast<QSortFilterProxyModel*>(shown);
+        auto at = [&animals](int src, const char* f) { return animals.valueAt(src, F(animals, f).index()); };
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            const int src = proxy ? proxy->mapToSource(proxy->index(r, 0)).row() : r;
+            rows.push_back({at(src, "ID_REGISTRO_ABATE"), at(src, "ID_DIA"), at(src, "CRACHA"),
+                            std::find(marked.begin(), marked.end(), src) != marked.end()});
+        }
+    }
+    lblEtiquetas->setCaption(QStringLiteral("Gerando Anomalias"));
+    lblEtiquetas->setVisible(true);
+    Gauge1->setProgress(0);
+    Gauge1->setMaxValue(static_cast<int>(rows.size()) - 1);
+    Gauge1->setVisible(true);
+    animals.disableControls();
+    QCoreApplication::processEvents();
+
+    delete MotivoDesclassificacao;
+    MotivoDesclassificacao = new TMotivoDesclassificacao{F(tab, "MOTIVO_DESCLASSIFICACAO").asString(),
+                                                         F(tab, "RESULTADO_CLASSIFICACAO").asString(),
+                                                         F(tab, "PONTO_CONTROLE").asString(), F(tab, "BANDA").asString()};
+    const QVariant inicial = F(animals, "ID_REGISTRO_ABATE").value();
+    QStringList recusados;
+    auto cleanup = [&]() {
+        animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), inicial);
+        delete MotivoDesclassificacao;
+        MotivoDesclassificacao = nullptr;
+        lblEtiquetas->setVisible(false);
+        Gauge1->setVisible(false);
+        animals.enableControls();
+        QCoreApplication::processEvents();
+        vInserindoEmMultiplosRegistrosAnomalias = false;
+    };
+    try {
+        for (const Row& r : rows) {
+            if (r.marked && animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), r.id)) {
+                const TMotivoDesclassificacao m = *MotivoDesclassificacao;
+                try {
+                    vInserindoVariasAnomalia = true;
+                    tab.insert();
+                    F(tab, "ID_REGISTRO_ABATE").setValue(r.id);
+                    F(tab, "RESULTADO_CLASSIFICACAO").setValue(m.RESULTADO);
+                    F(tab, "MOTIVO_DESCLASSIFICACAO").setValue(m.SIGLA);
+                    F(tab, "PONTO_CONTROLE").setValue(m.PONTO_CONTROLE);
+                    F(tab, "BANDA").setValue(m.BANDA);
+                    vUltimoPontoControle = m.PONTO_CONTROLE;
+                    if (m.PONTO_CONTROLE == QLatin1String("CUR") && !data::isNull(r.idDia)
+                        && data::valueToFloat(r.idDia) > 0)
+                        insereAnomaliaDia(data::valueToFloat(r.idDia), m.RESULTADO, m.SIGLA);
+                    tab.post();
+                } catch (...) {
+                    // One refusal must not stop a whole line of animals; the
+                    // ones that already had the reason need no word.
+                    if (editing(tab)) tab.cancel();
+                    if (!ExisteAnomalia(m.SIGLA, m.BANDA, data::valueToFloat(r.id)))
+                        recusados << data::valueToString(r.cracha);
+                }
+                vInserindoVariasAnomalia = false;
+            }
+            Gauge1->setProgress(Gauge1->Progress() + 1);
+            QCoreApplication::processEvents();
+        }
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+    cleanup();
+    if (!recusados.isEmpty())
+        ui::MessageBox(QStringLiteral("A anomalia não foi gerada para %1 animal(is) marcado(s): %2")
+                           .arg(recusados.size())
+                           .arg(recusados.join(QStringLiteral(", "))),
+                       ui::kCaptionInformacao, ui::MB_OK | ui::MB_ICONINFORMATION);
+}
+
+void TF_ManutencaoBrincosDetalhe::SpeedButton1Click()
+{
+    if (editing(*cds_HistoricoAnomalia)) cds_HistoricoAnomalia->post();
+    cds_HistoricoAnomalia->close();
+    cds_HistoricoAnomalia->open();
 }
 
 }  // namespace arven

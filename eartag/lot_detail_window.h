@@ -202,6 +202,9 @@ public:
     data::Query* Q_FaixaAnimaisAbatidos;
     data::Query* Q_Gta;
     data::Query* Q_VerificaDesclassificacao;
+    // anomaly storage
+    data::Query* Q_InseriAnomaliaDIA;
+    data::Query* Q_ReprocessaPontosControle;
 
     // --- window state other windows set ---
     int vVersaoRastreabilidade = 0;
@@ -268,6 +271,8 @@ public:
     void cds_HistoricoAnomaliaAfterInsert(data::ClientDataSet& DataSet);
     void cds_HistoricoAnomaliaAfterCancel(data::ClientDataSet& DataSet);
     void cds_HistoricoAnomaliaBeforePost(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaAfterPost(data::ClientDataSet& DataSet);
+    void SpeedButton1Click();
     void cxGrid1DBTableView1PontoControlePropertiesValidate(const QString& displayValue);
     void Q_OcorrenciaQualidadeAfterOpen(data::Query& DataSet);
     void cds_BrincosBeforePost(data::ClientDataSet& DataSet);
@@ -309,6 +314,11 @@ private:
     static QString visibilityCondition(const QString& ponto);
     // A column of the kept Q_Parametros row (null without a row).
     QVariant parametro(const char* field) const;
+    void buildStorageStatements();
+    // The DIA anomaly record of a pen anomaly (once per DIA and reason).
+    void insereAnomaliaDia(double idDia, const QVariant& resultado, const QString& motivo);
+    // The anomaly just stored, added to every other marked animal.
+    void insereAnomaliaMarcados();
     // The lot list read again and back on the lot; raises when the lot is gone.
     void reloadLotList();
     // Writes the animal list's pending changes; a refused change discards

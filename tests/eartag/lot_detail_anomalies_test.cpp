@@ -60,10 +60,10 @@ TEST_P(AnomalyChecks, RefuseWithTheMessageAndWriteNothingOrAcceptWithTheReasonsR
     if (!c.message.isEmpty()) dialogs.expect(c.message);
     const bool posted = postAnomaly();
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(writes(trace), QStringList());
-    EXPECT_EQ(anomalies(c.animal), before);
 
     if (!c.message.isEmpty()) {
+        EXPECT_EQ(writes(trace), QStringList());
+        EXPECT_EQ(anomalies(c.animal), before);
         EXPECT_FALSE(posted);
         EXPECT_EQ(dialogs.records().size(), 1u);  // no second message
         EXPECT_EQ(tab.state(), data::DataSetState::Browse);
@@ -73,13 +73,17 @@ TEST_P(AnomalyChecks, RefuseWithTheMessageAndWriteNothingOrAcceptWithTheReasonsR
     }
     ASSERT_TRUE(posted);
     EXPECT_TRUE(dialogs.records().empty());
+    // Stored on the server as the checks left it.
+    QStringList after = before;
+    after << QStringLiteral("%1|%2|%3|%4").arg(QLatin1String(c.motivo), QLatin1String(c.bandaFinal),
+                                              *c.ponto ? QLatin1String(c.ponto) : QLatin1String("NULL"), QLatin1String(c.resultado));
+    after.sort();
+    EXPECT_EQ(anomalies(c.animal), after);
     EXPECT_EQ(tab.recordCount(), rowsBefore + 1);
-    EXPECT_EQ(tab.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString(), QString::fromLatin1(c.resultado));
-    EXPECT_EQ(tab.fieldByName(QStringLiteral("BANDA")).asString(), QString::fromLatin1(c.bandaFinal));
+    ASSERT_TRUE(tab.locate(QStringLiteral("ID_HISTORICO_ANOMALIA"), 700));
     if (c.procedencia) {
         EXPECT_EQ(tab.fieldByName(QStringLiteral("PROCEDENCIA")).asString(), *c.procedencia);
     }
-    EXPECT_EQ(w.ultimoPontoControle(), QString::fromLatin1(c.ponto));
 }
 
 INSTANTIATE_TEST_SUITE_P(
