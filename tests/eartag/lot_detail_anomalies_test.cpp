@@ -228,3 +228,112 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace arven::eartag_testing
+
+namespace arven::eartag_testing {
+namespace {
+
+QString anomalyRow(int id, int animal, const char* motivo, const char* ponto = "DIF", const char* banda = "A")
+{
+    return QStringLiteral("INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, "
+                          "MOTIVO_DESCLASSIFICACAO, RESULTADO_CLASSIFICACAO, PONTO_CONTROLE, BANDA, MANUAL) "
+                          "VALUES (%1, %2, '%3', 'NE', '%4', '%5', 1)")
+        .arg(id).arg(animal).arg(QLatin1String(motivo), QLatin1String(ponto), QLatin1String(banda));
+}
+
+struct LeadingCase {
+    const char* name;
+    std::vector<const char*> existing;
+    const char* leading;
+};
+
+class AnomalyLeadingReason : public LotDetailAnomalyTest, public ::testing::WithParamInterface<LeadingCase> {};
+
+TEST_P(AnomalyLeadingReason, CondemnationFirstThenTheDiaReasonThenTheOthersAlphabetically)
+{
+    const LeadingCase& c = GetParam();
+    QStringList setup{QStringLiteral("UPDATE ARVEN.CONFIG_ARVEN SET VERSAO_RASTREABILIDADE = 1")};
+    int id = 10;
+    for (const char* m : c.existing) setup << anomalyRow(id++, 43, m, "FIN");
+    TF_ManutencaoBrincosDetalhe& w = openOn(43, setup);
+    dialogs.clear();
+    w.b_adicionaAnomalia->Click();
+    w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("DIF"));
+    w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("BANDA")).setValue(QStringLiteral("A"));
+    w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
+    ASSERT_TRUE(postAnomaly());
+    EXPECT_EQ(rows(QStringLiteral("SELECT MOTIVO_DESCLASSIFICACAO FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 43")),
+              QStringList{QString::fromLatin1(c.leading)});
+    EXPECT_TRUE(w.cxGridGTA->isEnabled());
+    EXPECT_TRUE(w.Panel2->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, AnomalyLeadingReason,
+    ::testing::Values(LeadingCase{"CondemnationBeatsDia", {"B#D.I.A.", "FIN02", "SEMD"}, "FIN02"},
+                      LeadingCase{"FirstCondemnationAlphabetically", {"FIN02", "DIF01"}, "DIF01"},
+                      LeadingCase{"DiaBeatsTheOthers", {"B#D.I.A.", "SEMD"}, "B#D.I.A."},
+                      LeadingCase{"OthersAlphabetically", {"VISB"}, "TODOS"}),
+    [](const ::testing::TestParamInfo<LeadingCase>& i) { return std::string(i.param.name); });
+
+TEST_F(LotDetailAnomalyTest, APenAnomalyIsRecordedOnceAgainstTheAnimalsDia)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(41);
+    const QString dia = QStringLiteral("SELECT ID_DIA, MOTIVO_DESCLASSIFICACAO, RESULTADO_CLASSIFICACAO FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA");
+    const QString flag = QStringLiteral("SELECT DESCLASSIFICADO, MOTIVO_DESCLASSIFICACAO FROM ARVEN_PEC.DIA WHERE ID_DIA = 401");
+    for (int round = 0; round < 2; ++round) {
+        dialogs.clear();
+        w.b_adicionaAnomalia->Click();
+        w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
+        w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
+        ASSERT_TRUE(postAnomaly());
+        EXPECT_EQ(rows(dia), QStringList{QStringLiteral("401|TODOS|NE")});
+        EXPECT_EQ(rows(flag), QStringList{QStringLiteral("1|TODOS")});
+        // Removed and entered again: the DIA keeps its single record.
+        w.ExcluiAnomalia(QStringLiteral("TODOS"), QStringLiteral("T"), 41);
+        w.RecarregaRegistros();
+    }
+}
+
+TEST_F(LotDetailAnomalyTest, APenAnomalyOfAnAnimalWithoutDiaRecordsNoDia)
+{
+    TF_ManutencaoBrincosDetalhe& w =
+        openOn(43, {QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_DIA = NULL WHERE ID_REGISTRO_ABATE = 43")});
+    dialogs.clear();
+    w.b_adicionaAnomalia->Click();
+    w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
+    w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
+    ASSERT_TRUE(postAnomaly());
+    EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("TODOS|AB|CUR|NE")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA")), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(LotDetailAnomalyTest, MarkedAnimalsGetTheAnomalySilentlySkippingThoseThatHaveItAndTheStartIsCurrentAgain)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(43, {anomalyRow(10, 42, "TODOS")});
+    for (int a : {41, 42, 43}) {
+        moveTo(a);
+        edit({{"ETIQUETA", 1}});
+        ASSERT_TRUE(post());
+    }
+    moveTo(43);
+    dialogs.clear();
+    dialogs.expect(QStringLiteral("Deseja gerar esta anomalia para todos os resgistros selecionados ?"), ui::mrYes);
+    w.b_adicionaAnomalia->Click();
+    w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("DIF"));
+    w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("BANDA")).setValue(QStringLiteral("A"));
+    w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
+    ASSERT_TRUE(postAnomaly());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.records().size(), 1u);  // the question only: nothing said about 42 nor 43
+    EXPECT_EQ(anomalies(41), (QStringList{QStringLiteral("HEM|AB|CUR|EX"), QStringLiteral("TODOS|A|DIF|NE")}));
+    EXPECT_EQ(anomalies(42), (QStringList{QStringLiteral("HEM|B|DIF|NE"), QStringLiteral("TODOS|A|DIF|NE")}));
+    EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("TODOS|A|DIF|NE")});
+    EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asInteger(), 43);
+    EXPECT_FALSE(w.Gauge1->isVisible());
+    EXPECT_FALSE(w.lblEtiquetas->isVisible());
+    EXPECT_FALSE(w.cds_Brincos->controlsDisabled());
+    EXPECT_EQ(w.cds_HistoricoAnomalia->state(), data::DataSetState::Browse);
+}
+
+}  // namespace
+}  // namespace arven::eartag_testing
