@@ -5,6 +5,8 @@
 // was.
 #include "eartag/lot_detail_window.h"
 
+#include "components/lookup_button.h"
+
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/ui/dialogs.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/modal_result.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSortFilterProxyModel>
 #include <algorithm>
 #include "session/database_routines.h"
@@ -73,6 +76,64 @@ void TF_ManutencaoBrincosDetalhe::wireAnomalyTab()
     cxGrid1DBTableView1PontoControle->OnValidate = [this](ui::GridColumn&, QVariant& value) {
         cxGrid1DBTableView1PontoControlePropertiesValidate(value.toString());
     };
+
+    avPesquisa2 = new TavPesquisa(Panel3, QStringLiteral("avPesquisa2"));
+    avPesquisa2->setVisible(false);
+    LookupButtonOptions& o = avPesquisa2->PalvorinOptions();
+    o.setReturn(Edit1);
+    o.setResult(1);
+    o.setResultDesc(2);
+    o.setPacketRecords(-1);
+    o.setMsgNotFound(QStringLiteral("...Não Encontrado"));
+    avPesquisa2->OnClick = [this] { avPesquisa2Click(); };
+    cxGrid1DBTableView1Column1->UpperCase = true;
+    cxGrid1DBTableView1Column1->ClickKey = QKeySequence(Qt::Key_F3);
+    cxGrid1DBTableView1Column1->OnButtonClick = [this](ui::GridColumn&) { cxGrid1DBTableView1Column1PropertiesButtonClick(); };
+    cxGrid1DBTableView1Column1->OnValidate = [this](ui::GridColumn&, QVariant& value) {
+        cxGrid1DBTableView1Column1PropertiesValidate(value);
+    };
+}
+
+void TF_ManutencaoBrincosDetalhe::cxGrid1DBTableView1Column1PropertiesButtonClick()
+{
+    LookupButtonOptions& o = avPesquisa2->PalvorinOptions();
+    o.setConnection(&Global_Library->DBXConnection);
+    QStringList sql{QStringLiteral("SELECT M.SIGLA \"Sigla\", M.DESCRICAO \"Descrição\""),
+                    QStringLiteral("  FROM ARVEN_PEC.MOTIVO_DESCLASSIFICACAO M"),
+                    QStringLiteral(" WHERE NVL(M.ATIVO, 1) = 1")};
+    data::ClientDataSet& row = *cds_HistoricoAnomalia;
+    if (ParametroLigado("REBAIXAMENTO_PROCEDENCIA")) {
+        const QString ponto = F(row, "PONTO_CONTROLE").asString();
+        if (ponto.isEmpty()) {
+            ui::MessageDlg(QStringLiteral("É Necessário informar o ponto de controle!"), ui::DialogType::Warning, ui::mbOK);
+            return;
+        }
+        const QString cond = visibilityCondition(ponto);
+        if (!cond.isEmpty()) sql << cond.trimmed();
+    }
+    o.setSQL(sql);
+    o.Codigo = QVariant();
+    Edit1->setEnabled(true);
+    auto disable = qScopeGuard([this] { Edit1->setEnabled(false); });
+    if (row.state() == data::DataSetState::Browse) row.edit();
+    avPesquisa2->Click();
+}
+
+void TF_ManutencaoBrincosDetalhe::avPesquisa2Click()
+{
+    const QVariant codigo = avPesquisa2->PalvorinOptions().Codigo;
+    if (data::isNull(codigo)) return;  // closed without a choice
+    data::ClientDataSet& row = *cds_HistoricoAnomalia;
+    const QString motivo = data::valueToString(codigo);
+    F(row, "MOTIVO_DESCLASSIFICACAO").setValue(motivo);
+    CalculaResultadoAnomalia(F(*cds_Brincos, "NUMERO_BRINCO").asString(), motivo, F(row, "BANDA").asString(),
+                             F(*cds_Brincos, "ID_LOTE_ABATE").asFloat());
+}
+
+void TF_ManutencaoBrincosDetalhe::cxGrid1DBTableView1Column1PropertiesValidate(QVariant& value)
+{
+    CalculaResultadoAnomalia(F(*cds_Brincos, "NUMERO_BRINCO").asString(), data::valueToString(value),
+                             F(*cds_HistoricoAnomalia, "BANDA").asString(), F(*cds_Brincos, "ID_LOTE_ABATE").asFloat());
 }
 
 void TF_ManutencaoBrincosDetalhe::b_adicionaAnomaliaClick()

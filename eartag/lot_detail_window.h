@@ -51,6 +51,7 @@ namespace arven {
 
 class TF_ManutencaoBrincos;
 class TavDataControl;
+class TavPesquisa;
 
 // Holder of the disqualification reason chosen in the anomaly tab.
 struct TMotivoDesclassificacao {
@@ -79,6 +80,8 @@ public:
     ui::Label* lblEtiquetas;
     ui::Gauge* Gauge1;
     ui::Edit* Edit1;
+    // The reason lookup of the anomaly tab (hidden; its code goes to Edit1).
+    TavPesquisa* avPesquisa2 = nullptr;
     // Its detail form is the item window; no button or dataset is attached,
     // so nothing here opens it.
     TavDataControl* avDataControl1;
@@ -274,6 +277,9 @@ public:
     void cds_HistoricoAnomaliaAfterPost(data::ClientDataSet& DataSet);
     void SpeedButton1Click();
     void cxGrid1DBTableView1PontoControlePropertiesValidate(const QString& displayValue);
+    void cxGrid1DBTableView1Column1PropertiesButtonClick();
+    void cxGrid1DBTableView1Column1PropertiesValidate(QVariant& value);
+    void avPesquisa2Click();
     void Q_OcorrenciaQualidadeAfterOpen(data::Query& DataSet);
     void cds_BrincosBeforePost(data::ClientDataSet& DataSet);
     void cds_BrincosAfterPost(data::ClientDataSet& DataSet);

@@ -4,6 +4,8 @@
 // that writes.
 #include "lot_detail_anomaly_fixture.h"
 
+#include "search/lookup_search_dialog.h"
+
 #include <optional>
 
 namespace arven::eartag_testing {
@@ -333,6 +335,80 @@ TEST_F(LotDetailAnomalyTest, MarkedAnimalsGetTheAnomalySilentlySkippingThoseThat
     EXPECT_FALSE(w.lblEtiquetas->isVisible());
     EXPECT_FALSE(w.cds_Brincos->controlsDisabled());
     EXPECT_EQ(w.cds_HistoricoAnomalia->state(), data::DataSetState::Browse);
+}
+
+}  // namespace
+}  // namespace arven::eartag_testing
+
+namespace arven::eartag_testing {
+namespace {
+
+struct LookupCase {
+    const char* name;
+    QStringList setup;
+    const char* ponto;       // the row's point
+    QStringList offered;     // reasons the lookup lists, in code order
+};
+
+class AnomalyReasonLookup : public LotDetailAnomalyTest, public ::testing::WithParamInterface<LookupCase> {};
+
+// The reasons offered are the active ones (a null ATIVO counts as active),
+// narrowed by the point's visibility when downgrade is on; the one picked
+// goes to the row with its result.
+TEST_P(AnomalyReasonLookup, OffersTheActiveReasonsVisibleAtThePointAndFillsTheRow)
+{
+    const LookupCase& c = GetParam();
+    TF_ManutencaoBrincosDetalhe& w = openOn(43, c.setup);
+    dialogs.clear();
+    w.b_adicionaAnomalia->Click();
+    data::ClientDataSet& tab = *w.cds_HistoricoAnomalia;
+    tab.fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(*c.ponto ? QVariant(QString::fromLatin1(c.ponto)) : QVariant());
+    QStringList offered;
+    ui::testing::ModalHooks hooks(ui::testing::gtestReporter());
+    hooks.on<TF_PesquisaGlobal_av>([&](TF_PesquisaGlobal_av& d) {
+        data::ClientDataSet& r = d.cdsPesquisa;
+        for (r.first(); !r.eof(); r.next()) offered << r.field(0).asString();
+        EXPECT_TRUE(r.locate(r.field(0).fieldName(), QStringLiteral("TODOS")));
+        d.B_OK->Click();
+    });
+    w.cxGrid1DBTableView1Column1->OnButtonClick(*w.cxGrid1DBTableView1Column1);
+    offered.sort();
+    EXPECT_EQ(offered, c.offered);
+    EXPECT_EQ(tab.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).asString(), QStringLiteral("TODOS"));
+    EXPECT_EQ(tab.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString(), QStringLiteral("NE"));
+    EXPECT_FALSE(w.Edit1->isEnabled());
+    EXPECT_TRUE(dialogs.records().empty());
+}
+
+const QStringList kEverywhere{QStringLiteral("B#D.I.A."), QStringLiteral("DIF01"), QStringLiteral("FIN02"), QStringLiteral("HEM"),
+                              QStringLiteral("I#D.I.A."), QStringLiteral("NULO"), QStringLiteral("R#D.I.A."), QStringLiteral("S#D.I.A."),
+                              QStringLiteral("SEMD"), QStringLiteral("TODOS"), QStringLiteral("VISB"), QStringLiteral("CURP")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, AnomalyReasonLookup,
+    ::testing::Values(
+        LookupCase{"AtThePen", {}, "CUR",
+                   {QStringLiteral("CURP"), QStringLiteral("NULO"), QStringLiteral("SEMD"), QStringLiteral("TODOS"), QStringLiteral("VISB")}},
+        LookupCase{"AtTheBleedingRail", {}, "CAL",
+                   {QStringLiteral("NULO"), QStringLiteral("SEMD"), QStringLiteral("TODOS"), QStringLiteral("VISB")}},
+        LookupCase{"DowngradeOffEveryActiveReason", {kDowngradeOff}, "", [] {
+                       QStringList l = kEverywhere;
+                       l.sort();
+                       return l;
+                   }()}),
+    [](const ::testing::TestParamInfo<LookupCase>& i) { return std::string(i.param.name); });
+
+TEST_F(LotDetailAnomalyTest, TheReasonButtonWithDowngradeAndNoPointWarnsAndOpensNoLookup)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(43);
+    dialogs.clear();
+    w.b_adicionaAnomalia->Click();  // 43 has no last point
+    ASSERT_EQ(w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).asString(), QString());
+    ui::testing::ModalHooks hooks(ui::testing::gtestReporter());  // any lookup shown is a failure
+    dialogs.expect(QStringLiteral("É Necessário informar o ponto de controle!"));
+    w.cxGrid1DBTableView1Column1->OnButtonClick(*w.cxGrid1DBTableView1Column1);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).isNull());
 }
 
 }  // namespace
