@@ -413,3 +413,41 @@ TEST_F(LotDetailAnomalyTest, TheReasonButtonWithDowngradeAndNoPointWarnsAndOpens
 
 }  // namespace
 }  // namespace arven::eartag_testing
+
+namespace arven::eartag_testing {
+namespace {
+
+// A marked animal refused for another reason than already having the
+// reason is named once after the loop; the loop goes on past it.
+TEST_F(LotDetailAnomalyTest, MarkedAnimalsRefusedForAnotherReasonAreNamedOnceAtTheEnd)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(
+        43, {QString(anomalyRow(10, 42, "TODOS", "CAL", "AB")),
+             // A DIA the server does not know: its pen record is refused.
+             QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_DIA = 999 WHERE ID_REGISTRO_ABATE = 41")});
+    for (int a : {41, 42, 43}) {
+        moveTo(a);
+        edit({{"ETIQUETA", 1}});
+        ASSERT_TRUE(post());
+    }
+    moveTo(43);
+    dialogs.clear();
+    dialogs.expect(QStringLiteral("Deseja gerar esta anomalia para todos os resgistros selecionados ?"), ui::mrYes);
+    w.b_adicionaAnomalia->Click();
+    w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
+    w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
+    dialogs.expect(QStringLiteral("A anomalia não foi gerada para 1 animal(is) marcado(s): C41"));
+    ASSERT_TRUE(postAnomaly());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.records().size(), 2u);
+    EXPECT_EQ(anomalies(41), QStringList{QStringLiteral("HEM|AB|CUR|EX")});
+    EXPECT_EQ(anomalies(42), (QStringList{QStringLiteral("HEM|B|DIF|NE"), QStringLiteral("TODOS|AB|CAL|NE")}));
+    EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("TODOS|AB|CUR|NE")});
+    // The loop records the DIA before it posts, so 42's DIA has it too.
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_DIA FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA ORDER BY ID_DIA")),
+              (QStringList{QStringLiteral("402"), QStringLiteral("403")}));
+    EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asInteger(), 43);
+}
+
+}  // namespace
+}  // namespace arven::eartag_testing
