@@ -451,3 +451,33 @@ TEST_F(LotDetailAnomalyTest, MarkedAnimalsRefusedForAnotherReasonAreNamedOnceAtT
 
 }  // namespace
 }  // namespace arven::eartag_testing
+
+namespace arven::eartag_testing {
+namespace {
+
+// Choosing the pH point in the grid also takes the pH reason; a typed
+// reason gets its result at once.
+TEST_F(LotDetailAnomalyTest, ThePhPointTakesThePhReasonAndATypedReasonItsResult)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(43);
+    dialogs.clear();
+    w.b_adicionaAnomalia->Click();
+    data::ClientDataSet& tab = *w.cds_HistoricoAnomalia;
+    QVariant ph = QStringLiteral("PH");
+    w.cxGrid1DBTableView1PontoControle->OnValidate(*w.cxGrid1DBTableView1PontoControle, ph);
+    EXPECT_EQ(tab.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).asString(), QStringLiteral("PH"));
+    EXPECT_EQ(tab.fieldByName(QStringLiteral("PONTO_CONTROLE")).asString(), QStringLiteral("PH"));
+
+    QVariant dif = QStringLiteral("DIF");
+    w.cxGrid1DBTableView1PontoControle->OnValidate(*w.cxGrid1DBTableView1PontoControle, dif);
+    tab.fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(dif);
+    EXPECT_EQ(tab.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).asString(), QStringLiteral("PH"));  // unchanged
+    QVariant typed = QStringLiteral("SEMD");
+    w.cxGrid1DBTableView1Column1->OnValidate(*w.cxGrid1DBTableView1Column1, typed);
+    EXPECT_EQ(tab.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString(), QStringLiteral("EX"));
+    EXPECT_EQ(w.ultimoPontoControle(), QStringLiteral("DIF"));
+    EXPECT_TRUE(dialogs.records().empty());
+}
+
+}  // namespace
+}  // namespace arven::eartag_testing
