@@ -15,6 +15,7 @@ TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(QWidget* owner) : TCF_S
     // The lists first: the grids bind to their data sources.
     buildDatasets();
     buildLayout();
+    wireAnomalyTab();
 }
 
 TF_ManutencaoBrincosDetalhe::~TF_ManutencaoBrincosDetalhe()

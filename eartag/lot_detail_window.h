@@ -53,6 +53,7 @@ namespace arven {
 
 class TF_ManutencaoBrincos;
 class TavDataControl;
+class TavPesquisa;
 
 // Holder of the disqualification reason chosen in the anomaly tab.
 struct TMotivoDesclassificacao {
@@ -81,6 +82,8 @@ public:
     ui::Label* lblEtiquetas;
     ui::Gauge* Gauge1;
     ui::Edit* Edit1;
+    // The reason lookup of the anomaly tab (hidden; its code goes to Edit1).
+    TavPesquisa* avPesquisa2 = nullptr;
     // Its detail form is the item window; no button or dataset is attached,
     // so nothing here opens it.
     TavDataControl* avDataControl1;
@@ -204,6 +207,9 @@ public:
     data::Query* Q_FaixaAnimaisAbatidos;
     data::Query* Q_Gta;
     data::Query* Q_VerificaDesclassificacao;
+    // anomaly storage
+    data::Query* Q_InseriAnomaliaDIA;
+    data::Query* Q_ReprocessaPontosControle;
 
     // --- window state other windows set ---
     int vVersaoRastreabilidade = 0;
@@ -234,6 +240,10 @@ public:
     // Reopens the animal list on id_registro_abate (unless a marking is
     // running) and the current animal's anomalies.
     void RecarregaRegistros();
+    // The result the reason gives at the lot's destination into the current
+    // anomaly row and, on a new row, the destination that applies after it.
+    void CalculaResultadoAnomalia(const QString& brinco, const QString& motivo, const QString& banda,
+                                  double idLoteAbate);
 
     // --- editing rules of the animal list ---
     // The row being posted changed a field the rules care about.
@@ -242,6 +252,11 @@ public:
     void DefineValidacoesDIA();
     void ValidaDadosDIA();
     bool ExcedeQuantidadeSexo(const QString& tipo);
+    // At least two animals of the grid view are marked.
+    bool MaisDeUmMarcado() const;
+    // Record indexes of the animal list whose row of the grid view is
+    // marked, in view order.
+    std::vector<int> markedRecords() const;
 
     const TSiglaRastreabilidade& siglaRastreabilidade() const { return SiglaRastreabilidade; }
     const QString& ultimoPontoControle() const { return vUltimoPontoControle; }
@@ -256,6 +271,17 @@ public:
     void DTVGtaNUMERO_DIAPropertiesInitPopup();
     void DTVGtaNUMERO_BRINCOPropertiesInitPopup();
     void Q_HistoricoAnomaliaAfterOpen(data::Query& DataSet);
+    // lot_detail_anomalies.cpp
+    void b_adicionaAnomaliaClick();
+    void cds_HistoricoAnomaliaAfterInsert(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaAfterCancel(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaBeforePost(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaAfterPost(data::ClientDataSet& DataSet);
+    void SpeedButton1Click();
+    void cxGrid1DBTableView1PontoControlePropertiesValidate(const QString& displayValue);
+    void cxGrid1DBTableView1Column1PropertiesButtonClick();
+    void cxGrid1DBTableView1Column1PropertiesValidate(QVariant& value);
+    void avPesquisa2Click();
     void Q_OcorrenciaQualidadeAfterOpen(data::Query& DataSet);
     void cds_BrincosBeforePost(data::ClientDataSet& DataSet);
     void cds_BrincosAfterPost(data::ClientDataSet& DataSet);
@@ -289,6 +315,18 @@ private:
     void buildAnomalyStatements();
     void buildPostingStatements();
     void buildDiaStatements();
+    // The anomaly tab's dataset events, buttons and column handlers.
+    void wireAnomalyTab();
+    // The condition a reason's visibility flag adds at a control point
+    // (none for an unknown or empty point).
+    static QString visibilityCondition(const QString& ponto);
+    // A column of the kept Q_Parametros row (null without a row).
+    QVariant parametro(const char* field) const;
+    void buildStorageStatements();
+    // The DIA anomaly record of a pen anomaly (once per DIA and reason).
+    void insereAnomaliaDia(double idDia, const QVariant& resultado, const QString& motivo);
+    // The anomaly just stored, added to every other marked animal.
+    void insereAnomaliaMarcados();
     // The lot list read again and back on the lot; raises when the lot is gone.
     void reloadLotList();
     // Writes the animal list's pending changes; a refused change discards

@@ -226,7 +226,9 @@ TEST_F(LotDetailPostingTest, ACountingPostCompletesTheRowClassifiesAndReloadsOnc
 
 TEST_F(LotDetailPostingTest, AnAnomalyRowLeftOpenInTheTabIsWrittenWithThePost)
 {
-    TF_ManutencaoBrincosDetalhe& w = openOn(43);
+    // A reason the anomaly checks accept at the pen.
+    TF_ManutencaoBrincosDetalhe& w = openOn(43, {QStringLiteral("UPDATE ARVEN_PEC.MOTIVO_DESCLASSIFICACAO SET ATIVO = 1, "
+                                                                "VISIBILIDADE = 'A', VISIB_CURRAL = 1 WHERE SIGLA = 'HEM'")});
     data::ClientDataSet& tab = *w.cds_HistoricoAnomalia;
     tab.append();
     for (const auto& [f, v] : Values{{"ID_HISTORICO_ANOMALIA", 500}, {"ID_REGISTRO_ABATE", 43}, {"MOTIVO_DESCLASSIFICACAO", QStringLiteral("HEM")},
