@@ -97,7 +97,7 @@ void TF_ManutencaoBrincosDetalhe::wireAnomalyTab()
 void TF_ManutencaoBrincosDetalhe::cxGrid1DBTableView1Column1PropertiesButtonClick()
 {
     LookupButtonOptions& o = avPesquisa2->PalvorinOptions();
-    o.setConnection(&Global_Library->DBXConnection);
+    o.setConnection(mainConnection());
     QStringList sql{QStringLiteral("SELECT M.SIGLA \"Sigla\", M.DESCRICAO \"Descrição\""),
                     QStringLiteral("  FROM ARVEN_PEC.MOTIVO_DESCLASSIFICACAO M"),
                     QStringLiteral(" WHERE NVL(M.ATIVO, 1) = 1")};
@@ -194,7 +194,7 @@ void TF_ManutencaoBrincosDetalhe::CalculaResultadoAnomalia(const QString& brinco
                                                            const QString& banda, double idLoteAbate)
 {
     data::ClientDataSet& row = *cds_HistoricoAnomalia;
-    data::Query q(&Global_Library->DBXConnection);
+    data::Query q(mainConnection());
     q.setSQL(QStringLiteral(
         "select de.resultado_classificacao, da.descricao, de.desclassifica,\n"
         "       nvl((select dr.descricao from ARVEN_PEC.DESTINO_ABATE dr\n"
@@ -267,7 +267,7 @@ void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaBeforePost(data::ClientDa
 
     const QString ponto = F(DataSet, "PONTO_CONTROLE").asString().trimmed();
     {
-        data::Query q(&Global_Library->DBXConnection);
+        data::Query q(mainConnection());
         q.setSQL(QStringLiteral("SELECT 1 FROM ARVEN_PEC.MOTIVO_DESCLASSIFICACAO M\n"
                                 " WHERE SIGLA = :MOTIVO\n"
                                 "   AND NVL(M.ATIVO,1) = 1")

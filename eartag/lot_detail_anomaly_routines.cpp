@@ -27,7 +27,7 @@ QString rowsOf(const QString& banda)
 
 void runOnRows(const QString& statement, const QString& motivo, const QString& banda, double id)
 {
-    data::Query q(&Global_Library->DBXConnection);
+    data::Query q(mainConnection());
     q.setSQL(QStringLiteral("begin\n") + statement + rowsOf(banda) + QStringLiteral("  commit;\nend;\n"));
     q.paramByName(QStringLiteral("id_registro_abate")).setAsFloat(id);
     q.paramByName(QStringLiteral("motivo_desclassificacao")).setAsString(motivo);
@@ -57,7 +57,7 @@ bool TF_ManutencaoBrincosDetalhe::ExisteAnomalia(const QString& motivo, const QS
 {
     // Rows of the whole animal (pen, bleeding rail, chronology; no point
     // counts as the rail) match whatever their band.
-    data::Query q(&Global_Library->DBXConnection);
+    data::Query q(mainConnection());
     q.setSQL(QStringLiteral(
         "select 1 existe\n"
         "  from ARVEN_PEC.HISTORICO_ANOMALIA h\n"
@@ -83,7 +83,7 @@ void TF_ManutencaoBrincosDetalhe::ExcluiAnomalia(const QString& motivo, const QS
 
 void TF_ManutencaoBrincosDetalhe::AtualizaMotivoRegistro(const QString& motivo, double idRegistroAbate)
 {
-    data::Query q(&Global_Library->DBXConnection);
+    data::Query q(mainConnection());
     q.setSQL(QStringLiteral(
         "begin\n"
         "  update ARVEN_PEC.REGISTRO_ABATE set motivo_desclassificacao = :motivo_desclassificacao\n"

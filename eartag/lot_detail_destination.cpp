@@ -123,7 +123,7 @@ void TF_ManutencaoBrincosDetalhe::writeDestination(data::ClientDataSet& row, boo
 
     // 5: the weighing follows; cleared writes 0, no weighing updates nothing.
     const QString coluna = bandB ? QStringLiteral("ID_TIPIFICACAO_GADO_B") : QStringLiteral("ID_TIPIFICACAO_GADO");
-    data::Query w(&Global_Library->DBXConnection);
+    data::Query w(mainConnection());
     w.setSQL(QStringLiteral("UPDATE ARVEN_PEC.CARCACA_PESAGEM SET %1 = :%1  ").arg(coluna)
              + QStringLiteral(" WHERE  ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM "));
     w.paramByName(coluna).setAsInteger(integerOfText(tipificacao.asString()));

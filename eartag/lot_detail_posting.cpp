@@ -48,7 +48,7 @@ bool changed(data::ClientDataSet& ds, const char* name)
 
 void runBlock(const QString& sql, const char* param, double value)
 {
-    data::Query q(&Global_Library->DBXConnection);
+    data::Query q(mainConnection());
     q.setSQL(sql);
     q.paramByName(QString::fromLatin1(param)).setAsFloat(value);
     q.execSQL();
