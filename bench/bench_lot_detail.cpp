@@ -65,16 +65,6 @@ void fill(data::Connection& c)
 
 struct Session : bench::WindowSession {
     Session() : WindowSession(fill, kDay) {}
-    std::unique_ptr<TF_ManutencaoBrincosDetalhe> openDetail()
-    {
-        auto w = std::make_unique<TF_ManutencaoBrincosDetalhe>();
-        F_ManutencaoBrincosDetalhe = w.get();
-        w->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(1);
-        w->initialize();
-        w->Show();
-        ui::ProcessMessages();
-        return w;
-    }
 };
 
 Session& session()

@@ -93,12 +93,7 @@ Session& session_()
 // motive (R#D.I.A.), the next takes it away again.
 void BM_PostChangedAnimal(benchmark::State& state)
 {
-    session_();
-    auto w = std::make_unique<TF_ManutencaoBrincosDetalhe>();
-    F_ManutencaoBrincosDetalhe = w.get();
-    w->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(1);
-    w->initialize();
-    w->Show();
+    auto w = session_().openDetail();
     data::ClientDataSet& cds = *w->cds_Brincos;
     cds.locate(QStringLiteral("ID_REGISTRO_ABATE"), 500);
     data::TraceRecorder trace(Global_Library->DBXConnection);
@@ -125,12 +120,7 @@ void BM_PostChangedAnimal(benchmark::State& state)
 // For scale: reading the 1,000-animal list again, which every post does once.
 void BM_ReopenAnimalList(benchmark::State& state)
 {
-    session_();
-    auto w = std::make_unique<TF_ManutencaoBrincosDetalhe>();
-    F_ManutencaoBrincosDetalhe = w.get();
-    w->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(1);
-    w->initialize();
-    w->Show();
+    auto w = session_().openDetail();
     for (auto _ : state) w->RecarregaRegistros();
     w.reset();
     F_ManutencaoBrincosDetalhe = nullptr;
@@ -139,12 +129,7 @@ void BM_ReopenAnimalList(benchmark::State& state)
 // For scale: the DIA and ear-tag choice lists, which every post reloads once.
 void BM_ReloadChoiceLists(benchmark::State& state)
 {
-    session_();
-    auto w = std::make_unique<TF_ManutencaoBrincosDetalhe>();
-    F_ManutencaoBrincosDetalhe = w.get();
-    w->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(1);
-    w->initialize();
-    w->Show();
+    auto w = session_().openDetail();
     for (auto _ : state) w->RefreshChoiceLists();
     w.reset();
     F_ManutencaoBrincosDetalhe = nullptr;

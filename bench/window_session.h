@@ -3,6 +3,7 @@
 // slaughter day, the supervisor logged in through the connection module,
 // dialogs answered OK, the clock fixed at 08:00 of the day, and the lot
 // list open on it.
+#include "eartag/lot_detail_window.h"
 #include "eartag/lot_list_window.h"
 #include "platform/data/connection.h"
 #include "platform/os/clock.h"
@@ -72,6 +73,17 @@ struct WindowSession {
         Global_Library = nullptr;
         os::setLocalClock(previousClock);
         ui::setDialogService(previousDialogs);
+    }
+    // The detail window of lot `lotId`, shown as the lot list would show it.
+    std::unique_ptr<TF_ManutencaoBrincosDetalhe> openDetail(int lotId = 1)
+    {
+        auto w = std::make_unique<TF_ManutencaoBrincosDetalhe>();
+        F_ManutencaoBrincosDetalhe = w.get();
+        w->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(lotId);
+        w->initialize();
+        w->Show();
+        ui::ProcessMessages();
+        return w;
     }
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;

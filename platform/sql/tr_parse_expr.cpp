@@ -12,29 +12,22 @@ ExprP Parser::parseExpr()
     return parseOr();
 }
 
-ExprP Parser::parseOr()
+// One level of a logical chain: operands of the next level joined by `word`,
+// gathered into one node of `kind` (a single operand stays as it is).
+ExprP Parser::parseChain(Expr::K kind, const char* word, ExprP (Parser::*operand)())
 {
     const int b = p_;
-    ExprP l = parseAnd();
-    if (!peek().isWord("OR")) return l;
-    auto e = make(Expr::K::Or, b);
+    ExprP l = (this->*operand)();
+    if (!peek().isWord(word)) return l;
+    auto e = make(kind, b);
     e->args.push_back(std::move(l));
-    while (acceptWord("OR")) e->args.push_back(parseAnd());
+    while (acceptWord(word)) e->args.push_back((this->*operand)());
     finish(*e);
     return e;
 }
 
-ExprP Parser::parseAnd()
-{
-    const int b = p_;
-    ExprP l = parseNot();
-    if (!peek().isWord("AND")) return l;
-    auto e = make(Expr::K::And, b);
-    e->args.push_back(std::move(l));
-    while (acceptWord("AND")) e->args.push_back(parseNot());
-    finish(*e);
-    return e;
-}
+ExprP Parser::parseOr() { return parseChain(Expr::K::Or, "OR", &Parser::parseAnd); }
+ExprP Parser::parseAnd() { return parseChain(Expr::K::And, "AND", &Parser::parseNot); }
 
 ExprP Parser::parseNot()
 {

@@ -47,6 +47,7 @@ public:
     ColumnDef parseColumnDef();
 
 private:
+    ExprP parseChain(Expr::K kind, const char* word, ExprP (Parser::*operand)());
     ExprP parseOr();
     ExprP parseAnd();
     ExprP parseNot();
