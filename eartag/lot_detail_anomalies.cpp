@@ -378,13 +378,21 @@ void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaAfterPost(data::ClientDat
     }
     if (editing(*cds_Brincos)) cds_Brincos->post();
     AtualizaMotivoRegistro(principal, idAnimal);
-    if (novo && !vInserindoVariasAnomalia && vInserindoEmMultiplosRegistrosAnomalias) insereAnomaliaMarcados();
+    // The starting animal is finished (its DIA record and the server's
+    // reprocessing) before the marked animals are walked, so that a line
+    // stopped half-way never leaves it stored but not reclassified.
     if (novo && !vInserindoVariasAnomalia && ponto == QLatin1String("CUR") && !data::isNull(idDia)
         && data::valueToFloat(idDia) > 0)
         insereAnomaliaDia(data::valueToFloat(idDia), resultado, motivo);
     if (novo) {
         Q_ReprocessaPontosControle->paramByName(QStringLiteral("p_id_registro_abate")).setAsFloat(idAnimal);
         Q_ReprocessaPontosControle->execSQL();
+    }
+    if (novo && !vInserindoVariasAnomalia) {
+        if (vInserindoEmMultiplosRegistrosAnomalias) insereAnomaliaMarcados();
+        // The list was read before the reprocessing: show the destinations
+        // the server has just stored in the "Procedência" column.
+        reloadAnomalies();
     }
 }
 
@@ -438,6 +446,10 @@ void TF_ManutencaoBrincosDetalhe::insereAnomaliaMarcados()
         for (const Row& r : rows) {
             if (r.marked && animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), r.id)) {
                 const TMotivoDesclassificacao m = *MotivoDesclassificacao;
+                // Each animal is stored whole or not at all: a line stopped
+                // half-way can be run again and goes on where it stopped.
+                data::Connection& conn = *mainConnection();
+                const bool own = !conn.inTransaction();
                 try {
                     vInserindoVariasAnomalia = true;
                     tab.insert();
@@ -450,10 +462,15 @@ void TF_ManutencaoBrincosDetalhe::insereAnomaliaMarcados()
                     if (m.PONTO_CONTROLE == QLatin1String("CUR") && !data::isNull(r.idDia)
                         && data::valueToFloat(r.idDia) > 0)
                         insereAnomaliaDia(data::valueToFloat(r.idDia), m.RESULTADO, m.SIGLA);
+                    // The DIA's record stands on its own (its block adds it
+                    // once); the anomaly and what follows from it go together.
+                    if (own) conn.startTransaction();
                     tab.post();
+                    if (own) conn.commit();
                 } catch (...) {
                     // One refusal must not stop a whole line of animals; the
                     // ones that already had the reason need no word.
+                    if (own && conn.inTransaction()) conn.rollback();
                     if (editing(tab)) tab.cancel();
                     if (!ExisteAnomalia(m.SIGLA, m.BANDA, data::valueToFloat(r.id)))
                         recusados << data::valueToString(r.cracha);

@@ -304,6 +304,9 @@ void TF_ManutencaoBrincosDetalhe::applyPermissions()
     const bool permitido = list && list->Permitido;
     DTVGta->setOptionsEditing(permitido);
     DTVGta->setOptionsDeleting(permitido);
+    // An anomaly row is typed in its grid; the list's data source never
+    // starts editing by itself, so only a row opened by the buttons changes.
+    cxGrid1DBTableView1->setOptionsEditing(permitido);
     cbEtiquetas->setVisible(permitido);
     resize(permitido ? 1000 : 910, height());
     b_AdiantaSeq->setVisible(permitido && list->PermiteReorganizar());

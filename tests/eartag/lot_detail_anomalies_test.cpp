@@ -40,7 +40,9 @@ struct AnomalyCase {
     // What an accepted row holds after the post.
     const char* resultado = nullptr;
     const char* bandaFinal = nullptr;
-    std::optional<QString> procedencia = std::nullopt;
+    std::optional<QString> procedencia = std::nullopt;  // shown while the row is open
+    // Shown once stored: the destination the server keeps at the point.
+    std::optional<QString> procedenciaStored = std::nullopt;
 };
 
 class AnomalyChecks : public LotDetailAnomalyTest, public ::testing::WithParamInterface<AnomalyCase> {};
@@ -57,6 +59,13 @@ TEST_P(AnomalyChecks, RefuseWithTheMessageAndWriteNothingOrAcceptWithTheReasonsR
                 {"BANDA", QString::fromLatin1(c.banda)},
                 {"MOTIVO_DESCLASSIFICACAO", *c.motivo ? QVariant(QString::fromLatin1(c.motivo)) : QVariant()}});
 
+    if (c.procedencia) {
+        // What the reason's cell announces once typed.
+        w.CalculaResultadoAnomalia(w.cds_Brincos->fieldByName(QStringLiteral("NUMERO_BRINCO")).asString(),
+                                   QString::fromLatin1(c.motivo), QString::fromLatin1(c.banda),
+                                   w.cds_Brincos->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat());
+        EXPECT_EQ(tab.fieldByName(QStringLiteral("PROCEDENCIA")).asString(), *c.procedencia);
+    }
     data::TraceRecorder trace(Global_Library->DBXConnection);
     dialogs.clear();
     if (!c.message.isEmpty()) dialogs.expect(c.message);
@@ -83,8 +92,8 @@ TEST_P(AnomalyChecks, RefuseWithTheMessageAndWriteNothingOrAcceptWithTheReasonsR
     EXPECT_EQ(anomalies(c.animal), after);
     EXPECT_EQ(tab.recordCount(), rowsBefore + 1);
     ASSERT_TRUE(tab.locate(QStringLiteral("ID_HISTORICO_ANOMALIA"), 700));
-    if (c.procedencia) {
-        EXPECT_EQ(tab.fieldByName(QStringLiteral("PROCEDENCIA")).asString(), *c.procedencia);
+    if (c.procedenciaStored || c.procedencia) {
+        EXPECT_EQ(tab.fieldByName(QStringLiteral("PROCEDENCIA")).asString(), c.procedenciaStored.value_or(*c.procedencia));
     }
 }
 
@@ -112,8 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
         AnomalyCase{"PenReasonAtThePen", {}, 43, "CUR", "AB", "CURP", {}, "NE", "AB"},
         AnomalyCase{"NullActiveWithoutDowngrade", {kDowngradeOff}, 43, "", "AB", "NULO", {}, "NE", "AB",
                     QStringLiteral("Mercado Interno")},
-        AnomalyCase{"NoRuleAtTheDestinationGivesEx", {}, 43, "DIF", "A", "SEMD", {}, "EX", "A", QString()},
-        AnomalyCase{"NoRuleOnTheSbTagGivesNr", {}, 42, "DIF", "A", "SEMD", {}, "NR", "A", QString()},
+        // Nothing to show while open; once stored, the destination the
+        // half-carcass keeps, since the reason moves it nowhere.
+        AnomalyCase{"NoRuleAtTheDestinationGivesEx", {}, 43, "DIF", "A", "SEMD", {}, "EX", "A", QString(),
+                    QStringLiteral("Mercado Interno")},
+        AnomalyCase{"NoRuleOnTheSbTagGivesNr", {}, 42, "DIF", "A", "SEMD", {}, "NR", "A", QString(),
+                    QStringLiteral("Mercado Interno")},
+        // What the open row announces is what the server then stores at the point.
+        AnomalyCase{"DowngradeShownIsDowngradeStored",
+                    {QStringLiteral("UPDATE ARVEN_PEC.DESTINO_ABATE_MOTIVO SET ID_DESTINO_REBAIXAMENTO = 1 "
+                                    "WHERE ID_DESTINO_ABATE = 2 AND MOTIVO_DESCLASSIFICACAO = 'TODOS'")},
+                    43, "DIF", "A", "TODOS", {}, "NE", "A", QStringLiteral("União Europeia")},
         AnomalyCase{"BandsOffStoresBoth", {kBandsOff}, 43, "DIF", "A", "TODOS", {}, "NE", "AB"}),
     [](const ::testing::TestParamInfo<AnomalyCase>& i) { return std::string(i.param.name); });
 
