@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev
-  libsqlite3-dev libsodium-dev libcups2-dev cups-daemon cups-client
+  libsqlite3-dev sqlite3 libsodium-dev libcups2-dev cups-daemon cups-client
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )
