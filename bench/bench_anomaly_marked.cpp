@@ -1,0 +1,99 @@
+// One pen anomaly stored for 500 ticked animals of a 1,000-animal lot (the
+// multi-record insertion of the anomaly tab): the time per animal, the
+// statements per animal, and what those statements would cost in round
+// trips alone against a server 0.3 ms away. Between runs the anomalies are
+// taken away again outside the timing, so every run stores all 500.
+#include "eartag/lot_detail_window.h"
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/data/statement_trace.h"
+#include "platform/ui/dialogs.h"
+#include "session/global_library.h"
+#include "thousand_animals_plant.h"
+#include "window_session.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace arven;
+
+namespace {
+
+constexpr int kMarked = 500;
+constexpr double kRoundTripMs = 0.3;
+
+// The thousand animals, plus a pen reason Europe downgrades to the home market.
+void fill(data::Connection& c)
+{
+    bench::fillThousandAnimals(c);
+    bench::row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE"), {{"ID_DESTINO_ABATE", 2}, {"SIGLA", QStringLiteral("MI")},
+        {"DESCRICAO", QStringLiteral("MERCADO INTERNO")}, {"ATIVO", 1}});
+    bench::row(c, QStringLiteral("ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"), {{"SIGLA", QStringLiteral("CUR01")},
+        {"DESCRICAO", QStringLiteral("ANIMAL CONTUNDIDO NO CURRAL")}, {"ATIVO", 1}, {"VISIBILIDADE", QStringLiteral("A")},
+        {"VISIB_CURRAL", 1}, {"VISIB_CALHA", 1}, {"VISIB_CRONOLOGIA", 1}, {"VISIB_DIF", 1}, {"VISIB_CLASSFINAL", 1},
+        {"VISIB_PH", 1}, {"VISIB_CAMARA", 1}});
+    bench::row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE_MOTIVO"), {{"ID_DESTINO_ABATE", 1}, {"MOTIVO_DESCLASSIFICACAO", QStringLiteral("CUR01")},
+        {"DESCLASSIFICA", 1}, {"RESULTADO_CLASSIFICACAO", QStringLiteral("NE")}, {"ID_DESTINO_REBAIXAMENTO", 2}});
+}
+
+struct Session : bench::WindowSession {
+    Session() : WindowSession(fill, bench::kThousandDay) {}
+};
+
+// Yes to "for every ticked animal?", OK to anything else.
+class AnswerYes : public ui::DialogService {
+public:
+    int show(const ui::DialogRequest& r) override { return r.buttons & ui::mbYes ? ui::mrYes : ui::mrOk; }
+};
+
+void BM_PenAnomalyForMarkedAnimals(benchmark::State& state)
+{
+    Session session;
+    AnswerYes yes;
+    ui::DialogService* before = ui::setDialogService(&yes);
+    auto w = session.openDetail();
+    data::ClientDataSet& animals = *w->cds_Brincos;
+    // Every second animal ticked: 500 of the 1,000.
+    for (int id = 2; id <= 2 * kMarked; id += 2) {
+        animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), id);
+        animals.edit();
+        animals.fieldByName(QStringLiteral("ETIQUETA")).setValue(1);
+        animals.post();
+    }
+    data::Connection& c = Global_Library->DBXConnection;
+    qint64 statements = 0, runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.execSQL(QStringLiteral("DELETE FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01'"));
+        animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), 2);
+        data::TraceRecorder trace(c);
+        state.ResumeTiming();
+        w->b_adicionaAnomalia->Click();
+        w->cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
+        w->cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("CUR01"));
+        w->cds_HistoricoAnomalia->post();
+        state.PauseTiming();
+        statements += trace.count();
+        ++runs;
+        data::Query count(&c);
+        count.setSQL(QStringLiteral("SELECT COUNT(*) AS N FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01'"));
+        count.open();
+        if (count.fieldByName(QStringLiteral("N")).asInteger() != kMarked)
+            state.SkipWithError("not every ticked animal got the anomaly");
+        state.ResumeTiming();
+    }
+    const double perAnimal = static_cast<double>(statements) / static_cast<double>(runs) / kMarked;
+    state.counters["marked"] = kMarked;
+    state.counters["time_per_animal_s"] = benchmark::Counter(static_cast<double>(runs) * kMarked,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["statements_per_animal"] = perAnimal;
+    state.counters["round_trips_ms_per_animal_at_0.3ms"] = perAnimal * kRoundTripMs;
+    w.reset();
+    F_ManutencaoBrincosDetalhe = nullptr;
+    ui::setDialogService(before);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PenAnomalyForMarkedAnimals)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+BENCHMARK_MAIN();
