@@ -59,7 +59,10 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual std::unique_ptr<DriverStatement> prepare(const QString& oracleText) = 0;
-    // Explicit transactions; without one every statement commits as it completes.
+    // Explicit transactions; without one every statement commits as it
+    // completes. Inside one, a COMMIT sent as a statement or run by a block
+    // is held: only commit() makes the transaction's work durable, so that a
+    // unit made of several committing routines is stored whole or not at all.
     virtual void startTransaction() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

@@ -65,7 +65,7 @@ struct Reason {
     const char* descricao;
     QVariant ativo;
     const char* visibilidade;
-    const char* point;  // the point where it is recorded ("" for the DIA reasons)
+    const char* point;  // the point where it is recorded ("" for the DIA reasons, "*" visible everywhere)
 };
 
 const std::vector<Reason>& reasons()
@@ -89,6 +89,11 @@ const std::vector<Reason>& reasons()
         {"PH", "PH ACIMA DO LIMITE", 1, "B", "PH"},
         {"CAM01", "TEMPERATURA DE CÂMARA FORA DO PADRÃO", 1, "B", "CAM"},
         {"ANT01", "MOTIVO ANTIGO (DESATIVADO)", 0, "B", "FIN"},
+        // Visible at every point ("*"), so that the visibility letter alone
+        // decides: 'B' is refused at the pen, 'P' away from it. CUR03 has no
+        // rule at any destination.
+        {"GER01", "LESÃO GENERALIZADA", 1, "B", "*"},
+        {"CUR03", "ANIMAL CAÍDO NO EMBARQUE", 1, "P", "*"},
     };
     return r;
 }
@@ -138,6 +143,7 @@ std::vector<ReasonRule> reasonRules()
         rules.push_back({dest, "FIN02", 0, "EX", QVariant()});
         rules.push_back({dest, "TUB", 1, "NE", 6});
         rules.push_back({dest, "CIS", 1, "NE", 5});
+        rules.push_back({dest, "GER01", 1, "NE", 4});
     }
     for (int dest : {3, 4}) {
         rules.push_back({dest, "TUB", 1, "NE", 6});
@@ -193,7 +199,9 @@ void writeCatalogues(Writer& w)
     for (const Reason& r : reasons()) {
         const QString p = QString::fromLatin1(r.point);
         const bool dia = QString::fromLatin1(r.sigla).contains(QLatin1Char('#'));
-        auto flag = [&](const char* point) { return QVariant(p == QLatin1String(point) || (dia && QLatin1String(point) == QLatin1String("CAL")) ? 1 : 0); };
+        auto flag = [&](const char* point) {
+            return QVariant(p == QLatin1String(point) || p == QLatin1String("*") || (dia && QLatin1String(point) == QLatin1String("CAL")) ? 1 : 0);
+        };
         w.row(QStringLiteral("ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"), {{"SIGLA", QString::fromLatin1(r.sigla)},
             {"DESCRICAO", QString::fromUtf8(r.descricao)}, {"ATIVO", r.ativo}, {"VISIBILIDADE", QString::fromLatin1(r.visibilidade)},
             {"VISIB_CURRAL", flag("CUR")}, {"VISIB_CALHA", flag("CAL")}, {"VISIB_CRONOLOGIA", flag("CRO")}, {"VISIB_DIF", flag("DIF")},

@@ -79,6 +79,10 @@ void SqliteSession::commit()
     sqlite3* db = conn_.db;
     if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
     if (sqlite3_get_autocommit(db)) return;  // every statement already committed
+    // An explicit transaction is committed by whoever started it: the
+    // routines it calls may commit their own work, but that work stays part
+    // of the caller's unit until the caller commits or rolls it back.
+    if (conn_.userTransaction) return;
     conn_.execRaw("COMMIT");
     conn_.userTransaction = false;
     conn_.afterAutocommit();
