@@ -412,7 +412,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {companyLayout(7),
                      QStringLiteral("INSERT INTO ARVEN_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, "
                                     "ORDEM, TIPO, CONTEUDO, TAMANHO) VALUES (711, 71, 1, 'V', 'NAO_EXISTE', 3)")},
-                    false, QStringLiteral("Q_SQL: Field 'NAO_EXISTE' not found"), 1, false}),
+                    false, QStringLiteral("Q_SQL: Field 'NAO_EXISTE' not found"), 1, false},
+        // Every layout statement selects by the slaughter day.
+        FailureCase{"StatementWithoutTheDay",
+                    {companyLayout(8), QStringLiteral("UPDATE ARVEN_VEN.LAYOUT_EXP SET SQL = 'SELECT CRACHA FROM ARVEN_PEC.REGISTRO_ABATE "
+                                                      "WHERE CRACHA = :CRACHA', LAYOUT_ETIQUETA = '<<CRACHA>>' WHERE ID_LAYOUT_EXP = 8")},
+                    false, QStringLiteral("Parameter 'DATA_ABATE' not found"), 0, false}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 // What a preview needs: the bytes of an animal's labels, nothing sent,
