@@ -18,6 +18,8 @@
 #include "session/database_routines.h"
 #include "session/global_library.h"
 
+#include <QHash>
+
 namespace arven {
 
 namespace {
@@ -132,17 +134,15 @@ std::vector<TF_ManutencaoBrincosDetalhe::EtiquetaRegistro> TF_ManutencaoBrincosD
     const int cracha = cds_Brincos->fieldByName(QStringLiteral("CRACHA")).index();
     const int imprimiu = cds_Brincos->fieldByName(QStringLiteral("IMPRIMIU")).index();
     const int pesagem = cds_Brincos->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).index();
-    // The record holding an id; reading it never moves the cursor or posts
-    // a row being edited.
-    auto rowOf = [&](const QVariant& key) {
-        for (int r = 0; r < cds_Brincos->recordCount(); ++r)
-            if (data::valueToString(cds_Brincos->valueAt(r, id)) == data::valueToString(key)) return r;
-        return -1;
-    };
+    // The record holding each id; reading it never moves the cursor or
+    // posts a row being edited.
+    QHash<QString, int> rowOf;
+    for (int r = 0; r < cds_Brincos->recordCount(); ++r)
+        rowOf.insert(data::valueToString(cds_Brincos->valueAt(r, id)), r);
     std::vector<QVariant> ids;
     for (int r : markedRecords()) ids.push_back(cds_Brincos->valueAt(r, id));
     for (const QVariant& key : ids) {
-        const int r = rowOf(key);
+        const int r = rowOf.value(data::valueToString(key), -1);
         if (r < 0) continue;
         EtiquetaRegistro e;
         e.idRegistroAbate = data::valueToFloat(key);

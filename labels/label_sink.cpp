@@ -44,6 +44,7 @@ void PortSink::beginLines()
 
 void PortSink::line(const QString& text)
 {
+    if (!channel_) throw ioError(PortStage::Write, porta_, QStringLiteral("port not open"));
     try {
         channel_->write(fieldLineBytes(text));
     } catch (const PortError& e) {
