@@ -16,6 +16,7 @@ TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(QWidget* owner) : TCF_S
     buildDatasets();
     buildLayout();
     wireAnomalyTab();
+    buildLabelPrinting();
 }
 
 TF_ManutencaoBrincosDetalhe::~TF_ManutencaoBrincosDetalhe()

@@ -29,7 +29,7 @@
 //   lot_detail_anomaly_removal.cpp  removing anomalies and reclassifying
 //   lot_detail_selection.cpp        sequence moves, deletion, marking, B_Sair
 //   lot_detail_occurrences.cpp      quality occurrences
-//   lot_detail_labels.cpp           the classification label button (the
+//   lot_detail_printing.cpp         the classification label button (the
 //                                   composition and ports are in labels/)
 //   lot_detail_graphics.cpp         the printer graphics upload button
 // The detail item window (detail_item_window.*) is a window of its own: the
@@ -54,6 +54,9 @@ namespace arven {
 class TF_ManutencaoBrincos;
 class TavDataControl;
 class TavPesquisa;
+namespace labels {
+class LabelSink;  // the labels' output (labels/label_sink.h)
+}
 
 // Holder of the disqualification reason chosen in the anomaly tab.
 struct TMotivoDesclassificacao {
@@ -377,6 +380,46 @@ private:
     std::vector<std::unique_ptr<data::Provider>> providers_;
     std::vector<std::unique_ptr<data::ClientDataSet>> datasets_;
     std::vector<std::unique_ptr<data::DataSource>> sources_;
+
+    // --- classification labels (lot_detail_printing.cpp) ---
+    // Composing a carcass's labels writes to a sink and marks nothing, so a
+    // preview composes exactly what printing sends; printing is composing to
+    // the port, then marking.
+public:
+    // A ticked animal as the labels read it, found by its ID_REGISTRO_ABATE.
+    struct EtiquetaRegistro {
+        double idRegistroAbate = 0;
+        QString cracha;             // the carcass badge
+        QVariant idCarcacaPesagem;  // its weighing, for layouts that ask for it
+        int imprimiu = 0;           // printed before (IMPRIMIU)
+    };
+    data::Query* Q_Campos = nullptr;
+    data::Query* Q_SQL = nullptr;
+    void b_ImprimeClick();
+    // The ticked animals in the grid's shown order.
+    std::vector<EtiquetaRegistro> registrosMarcados() const;
+    // Prints one animal's labels to `porta`, then marks it as printed.
+    void ImprimirEtiquetaCracha(const EtiquetaRegistro& registro);
+    // One animal's labels into `sink`, from the company's layout; nothing is
+    // marked. `stampUsage` records the layout's use as printing does (a
+    // preview passes false); `gauge` (or none) follows the rows. A missing
+    // or inactive layout is told in a dialog and ends in EAbort; other
+    // failures raise with their message.
+    void composeEtiquetaCracha(const EtiquetaRegistro& registro, labels::LabelSink& sink, ui::Gauge* gauge,
+                               bool stampUsage);
+    // Appends the column of the current Q_Campos row to TempSQL.
+    void MontarColunaLayout();
+    // Marks the slaughter records of the badge's carcass as printed, or as a
+    // second copy when `imprimiu` is not 0.
+    void MarcarImpressao(const QString& cracha, int imprimiu, double empresa, const QDate& dataAbate);
+
+private:
+    void buildLabelPrinting();
+    // Binds the lot list's day, company and the animal's values into Q_SQL.
+    void bindLabelParams(const EtiquetaRegistro& registro);
+    // The field-based layout's lines, once per copy, over one opening of the sink.
+    void printFieldLayout(const EtiquetaRegistro& registro, const QString& statement, int copias, int idLayout,
+                          labels::LabelSink& sink, ui::Gauge* gauge, bool stampUsage);
 };
 
 // The library-wide reference to the lot detail window being shown.

@@ -2,7 +2,7 @@
 // stamp and the composition of ZPL labels from a stored layout.
 #include "labels/zpl_layout.h"
 
-#include "labels/port_output.h"
+#include "labels/label_sink.h"
 #include "platform/data/errors.h"
 #include "platform/data/query.h"
 #include "platform/data/value.h"
@@ -34,6 +34,15 @@ int hexDigit(char c)
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+// One record per parameter of the query, in collection order.
+TParametrosEtiquetaList parametersOf(const data::Query& query)
+{
+    TParametrosEtiquetaList list;
+    for (const data::Param& p : query.params())
+        list.Add(TParametrosEtiqueta{p.name(), p.value(), p.dataType()});
+    return list;
 }
 
 }  // namespace
@@ -122,8 +131,10 @@ QString fillPlaceholders(const QString& layout, const data::Query& row)
 
 }  // namespace labels
 
-bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& Params, const QString& Porta, const QString& SQL,
-                         ui::Gauge* Gauge, double IdLayout)
+namespace labels {
+
+void composeZplLayout(const TParametrosEtiquetaList& Params, const QString& SQL, ui::Gauge* Gauge,
+                      double IdLayout, LabelSink& sink, bool stampUsage)
 {
     data::Connection* c = mainConnection();
 
@@ -202,34 +213,48 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& Params, const QString& P
         }
         data.open();
         // The rows are read first so that the gauge's maximum is their number.
-        std::vector<QString> labels;
+        std::vector<QString> texts;
         for (; !data.eof(); data.next())
-            labels.push_back(labels::fillPlaceholders(label, data));
+            texts.push_back(fillPlaceholders(label, data));
         if (Gauge) {
             Gauge->setVisible(true);
             Gauge->setMinimum(0);
-            Gauge->setMaxValue(std::max<int>(1, static_cast<int>(labels.size())));
+            Gauge->setMaxValue(std::max<int>(1, static_cast<int>(texts.size())));
             Gauge->setProgress(0);
         }
-        for (const QString& text : labels) {
-            labels::EnviarImpressora(text, Porta);
+        for (const QString& text : texts) {
+            sink.label(text);
             if (Gauge) Gauge->setProgress(Gauge->Progress() + 1);
         }
     } catch (...) {
-        MarcarUtilizacaoLayout(IdLayout);
+        if (stampUsage) MarcarUtilizacaoLayout(IdLayout);
         throw;
     }
-    MarcarUtilizacaoLayout(IdLayout);
+    if (stampUsage) MarcarUtilizacaoLayout(IdLayout);
+}
+
+}  // namespace labels
+
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& Params, const QString& Porta, const QString& SQL,
+                         ui::Gauge* Gauge, double IdLayout)
+{
+    labels::PortSink port(Porta);
+    labels::composeZplLayout(Params, SQL, Gauge, IdLayout, port, true);
     return true;
 }
 
 bool ImprimirEtiquetaZPL(ui::Gauge* Gauge, const data::Query& Query, const QString& Porta, const QString& SQL,
                          double IdLayout)
 {
-    TParametrosEtiquetaList list;
-    for (const data::Param& p : Query.params())
-        list.Add(TParametrosEtiqueta{p.name(), p.value(), p.dataType()});
+    const TParametrosEtiquetaList list = parametersOf(Query);
     return ImprimirEtiquetaZPL(list, Porta, SQL, Gauge, IdLayout);
+}
+
+void labels::composeZplLayout(ui::Gauge* Gauge, const data::Query& Query, const QString& SQL, double IdLayout,
+                              LabelSink& sink, bool stampUsage)
+{
+    const TParametrosEtiquetaList list = parametersOf(Query);
+    composeZplLayout(list, SQL, Gauge, IdLayout, sink, stampUsage);
 }
 
 }  // namespace arven

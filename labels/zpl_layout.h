@@ -63,6 +63,15 @@ bool ImprimirEtiquetaZPL(ui::Gauge* Gauge, const data::Query& Query, const QStri
                          double IdLayout);
 
 namespace labels {
+class LabelSink;
+// What ImprimirEtiquetaZPL (list form) does, with every finished label going
+// to `sink` instead of a port. `stampUsage` false leaves the layout's usage
+// date alone: a preview composes without recording a use.
+void composeZplLayout(const TParametrosEtiquetaList& Params, const QString& SQL, ui::Gauge* Gauge,
+                      double IdLayout, LabelSink& sink, bool stampUsage);
+// The same, with the parameters (names, types, values) of a prepared query.
+void composeZplLayout(ui::Gauge* Gauge, const data::Query& Query, const QString& SQL, double IdLayout,
+                      LabelSink& sink, bool stampUsage);
 // The label text with the placeholders of one row's columns filled, in
 // column order on the growing text.
 QString fillPlaceholders(const QString& layout, const data::Query& row);

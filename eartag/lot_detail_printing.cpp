@@ -1,0 +1,388 @@
+// TF_ManutencaoBrincosDetalhe (unit U_ManutencaoBrincosDetalhe): the
+// classification label button b_Imprime. Every ticked animal gets the labels
+// of the company's layout (a ZPL text layout, composed in labels/, or a
+// field-based layout built here from fixed-width fields) on the port chosen
+// in the message window, and its slaughter records are marked as printed or
+// as a second copy.
+#include "eartag/lot_detail_window.h"
+
+#include "eartag/lot_list_window.h"
+#include "forms/message_window.h"
+#include "labels/label_sink.h"
+#include "labels/zpl_layout.h"
+#include "platform/data/errors.h"
+#include "platform/data/value.h"
+#include "platform/os/codepage.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "session/database_routines.h"
+#include "session/global_library.h"
+
+#include <QHash>
+
+namespace arven {
+
+namespace {
+
+QVariant listCompany()
+{
+    const QVariant key = lotList().DBLookupComboBoxEmpresa->KeyValue();
+    return data::isNull(key) ? QVariant() : QVariant(data::valueToFloat(key));
+}
+
+QDate listDate() { return lotList().cxDateEditDataAbate->Date(); }
+
+// Trimmed as the old platform's Trim did: blanks and control characters.
+QString trimBlanks(const QString& s)
+{
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && s.at(begin).unicode() <= 0x20) ++begin;
+    while (end > begin && s.at(end - 1).unicode() <= 0x20) --end;
+    return s.mid(begin, end - begin);
+}
+
+QString quotedIdentifier(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+QString quotedLiteral(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+// The line a generated column belongs to: its name up to the first
+// underscore (repeated names come back as "X1_1", "X1_2", ...).
+QString lineKey(const QString& column)
+{
+    const qsizetype at = column.indexOf(QLatin1Char('_'));
+    return at < 0 ? column : column.left(at);
+}
+
+// The lines of the current row of a field-based layout's statement.
+QStringList linesOf(const data::Query& q)
+{
+    QStringList out;
+    QString line;
+    QString key = q.fieldCount() > 0 ? lineKey(q.field(0).fieldName()) : QString();
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const QString k = lineKey(q.field(i).fieldName());
+        const QString value = q.field(i).asString();
+        if (k != key) {
+            out << trimBlanks(line);
+            line = value;
+        } else {
+            line += value;
+        }
+        key = k;
+    }
+    out << trimBlanks(line);
+    return out;
+}
+
+const QChar kCR(QLatin1Char('\r'));
+
+const QString kMarcaSegundaVia = QStringLiteral(
+    "BEGIN\n"
+    "  UPDATE ARVEN_PEC.REGISTRO_ABATE\n"
+    "     SET SEGUNDA_VIA = 1,\n"
+    "         USUARIO_SEGUNDA_VIA = TRIM(USER),\n"
+    "         PROCEDENCIA_IMP_SEGUNDA_VIA = PROCEDENCIA_FINAL,\n"
+    "         PROCEDENCIA_IMP_SEGUNDA_VIA_B = PROCEDENCIA_FINAL_B,\n"
+    "         DATA_IMP_SEGUNDA_VIA = SYSDATE\n"
+    "   WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4)\n"
+    "     AND DATA_ABATE = :DATA_ABATE\n"
+    "     AND CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+    "     AND NVL(IMPRIMIU,0) = 1;\n"
+    "  IF SQL%ROWCOUNT = 0 THEN\n"
+    "    UPDATE ARVEN_PEC.REGISTRO_ABATE\n"
+    "       SET IMPRIMIU = 1,\n"
+    "           PROCEDENCIA_IMPRESSAO = PROCEDENCIA_FINAL,\n"
+    "           PROCEDENCIA_IMPRESSAO_B = PROCEDENCIA_FINAL_B,\n"
+    "           SEGUNDA_VIA = 1,\n"
+    "           USUARIO_SEGUNDA_VIA = TRIM(USER),\n"
+    "           PROCEDENCIA_IMP_SEGUNDA_VIA = PROCEDENCIA_FINAL,\n"
+    "           PROCEDENCIA_IMP_SEGUNDA_VIA_B = PROCEDENCIA_FINAL_B,\n"
+    "           DATA_IMP_SEGUNDA_VIA = SYSDATE\n"
+    "     WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4)\n"
+    "       AND DATA_ABATE = :DATA_ABATE\n"
+    "       AND CODIGO_EMPRESA = :CODIGO_EMPRESA;\n"
+    "  END IF;\n"
+    "END;\n");
+
+const QString kMarcaImpressao = QStringLiteral(
+    "UPDATE ARVEN_PEC.REGISTRO_ABATE\n"
+    "   SET IMPRIMIU = 1, PROCEDENCIA_IMPRESSAO = PROCEDENCIA_FINAL, PROCEDENCIA_IMPRESSAO_B = PROCEDENCIA_FINAL_B\n"
+    " WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4)\n"
+    "   AND DATA_ABATE = :DATA_ABATE\n"
+    "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA\n");
+
+}  // namespace
+
+void TF_ManutencaoBrincosDetalhe::buildLabelPrinting()
+{
+    Q_Campos = makeQuery(QStringLiteral("Q_Campos"), QStringLiteral(
+        "SELECT R.ORDEM ORDEM_REGISTRO, L.ID_LAYOUT_EXP_CAMPO, L.ID_LAYOUT_EXP_REGISTRO, L.ORDEM, L.NOME, L.TIPO,\n"
+        "       L.CONTEUDO, L.FORMATO, L.TAMANHO\n"
+        "  FROM ARVEN_VEN.LAYOUT_EXP_CAMPO L, ARVEN_VEN.LAYOUT_EXP_REGISTRO R\n"
+        " WHERE L.ID_LAYOUT_EXP_REGISTRO = R.ID_LAYOUT_EXP_REGISTRO\n"
+        "   AND R.ID_LAYOUT_EXP = :ID_LAYOUT_EXP\n"
+        " ORDER BY R.ORDEM, L.ORDEM\n"));
+    Q_Campos->paramByName(QStringLiteral("ID_LAYOUT_EXP")).setDataType(data::FieldType::Integer);
+    Q_SQL = makeQuery(QStringLiteral("Q_SQL"), QString());
+    b_Imprime->OnClick = [this] { b_ImprimeClick(); };
+}
+
+std::vector<TF_ManutencaoBrincosDetalhe::EtiquetaRegistro> TF_ManutencaoBrincosDetalhe::registrosMarcados() const
+{
+    std::vector<EtiquetaRegistro> out;
+    if (!cds_Brincos->active()) return out;
+    const int id = cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).index();
+    const int cracha = cds_Brincos->fieldByName(QStringLiteral("CRACHA")).index();
+    const int imprimiu = cds_Brincos->fieldByName(QStringLiteral("IMPRIMIU")).index();
+    const int pesagem = cds_Brincos->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).index();
+    // The record holding each id; reading it never moves the cursor or
+    // posts a row being edited.
+    QHash<QString, int> rowOf;
+    for (int r = 0; r < cds_Brincos->recordCount(); ++r)
+        rowOf.insert(data::valueToString(cds_Brincos->valueAt(r, id)), r);
+    std::vector<QVariant> ids;
+    for (int r : markedRecords()) ids.push_back(cds_Brincos->valueAt(r, id));
+    for (const QVariant& key : ids) {
+        const int r = rowOf.value(data::valueToString(key), -1);
+        if (r < 0) continue;
+        EtiquetaRegistro e;
+        e.idRegistroAbate = data::valueToFloat(key);
+        e.cracha = cds_Brincos->displayTextAt(r, cracha);
+        e.imprimiu = static_cast<int>(data::valueToInteger(cds_Brincos->valueAt(r, imprimiu)));
+        e.idCarcacaPesagem = cds_Brincos->valueAt(r, pesagem);
+        out.push_back(e);
+    }
+    return out;
+}
+
+void TF_ManutencaoBrincosDetalhe::b_ImprimeClick()
+{
+    if (!lotList().PermiteImprimir()) {
+        ui::MessageBox(QStringLiteral("Atenção! Usuário sem permissão para imprimir Etiquetas através deste programa!") + kCR +
+                           QStringLiteral("Verifique as permissões do Usuário no Cadastro de Entidades Aba "
+                                          "\"Permissões\" - \"Produção\""),
+                       QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
+        return;
+    }
+    // A cell being edited is finished before the marks are read.
+    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    if (ui::MessageDlg(QStringLiteral("Deseja imprimir a(s) etiqueta(s) do(s) registro(s) selecionado(s)?"),
+                       ui::DialogType::Confirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    {
+        // On OK it hands the port over and refills key lists 1 (pieces) and
+        // 2 (bands); closed otherwise, the previous port and lists stay.
+        TF_Mensagem7 mensagem(this);
+        mensagem.Panel1->setCaption(QStringLiteral("Selecione a porta da Impressora                 "));
+        mensagem.ComboBox1->setVisible(true);
+        mensagem.p_manutencao = true;
+        mensagem.OnPorta = [this](const QString& chosen) { porta = chosen; };
+        mensagem.ShowModal();
+    }
+    repaint();
+
+    int count = 0;
+    for (const EtiquetaRegistro& registro : registrosMarcados()) {
+        ++count;
+        ImprimirEtiquetaCracha(registro);
+    }
+    if (count == 0) {
+        ui::MessageDlg(QStringLiteral("É necessário selecionar o(s) registro(s) que deseja imprimir as etiquetas."),
+                       ui::DialogType::Error, ui::mbOK);
+        DTVGta->setFocus();
+        return;
+    }
+    // The mark column is a constant of the animal list: the reload clears the ticks.
+    RecarregaRegistros();
+}
+
+void TF_ManutencaoBrincosDetalhe::ImprimirEtiquetaCracha(const EtiquetaRegistro& registro)
+{
+    lblEtiquetas->setCaption(QStringLiteral("Gerando Etiquetas"));
+    lblEtiquetas->setVisible(true);
+    Gauge1->setVisible(true);
+    ui::ProcessMessages();
+    // Shown only while a record is being printed, whatever the outcome.
+    struct HideProgress {
+        TF_ManutencaoBrincosDetalhe& w;
+        ~HideProgress()
+        {
+            w.lblEtiquetas->setVisible(false);
+            w.Gauge1->setVisible(false);
+        }
+    } hide{*this};
+
+    labels::PortSink port(porta);
+    composeEtiquetaCracha(registro, port, Gauge1, true);
+    MarcarImpressao(trimBlanks(registro.cracha), registro.imprimiu, data::valueToFloat(listCompany()), listDate());
+}
+
+void TF_ManutencaoBrincosDetalhe::bindLabelParams(const EtiquetaRegistro& registro)
+{
+    data::Query& q = *Q_SQL;
+    // Every layout statement selects by the slaughter day; one without it
+    // fails here with the parameter's error.
+    q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(listDate());
+    if (data::Param* p = q.params().findParam(QStringLiteral("EMPRESA"))) {
+        p->setDataType(data::FieldType::Float);
+        p->setValue(listCompany());
+    }
+    if (data::Param* p = q.params().findParam(QStringLiteral("BANDA"))) p->setAsString(QStringLiteral("AB"));
+    if (data::Param* p = q.params().findParam(QStringLiteral("CRACHA"))) p->setAsString(registro.cracha);
+    if (data::Param* p = q.params().findParam(QStringLiteral("ID_CARCACA_PESAGEM"))) {
+        p->setDataType(data::FieldType::Float);
+        p->setValue(registro.idCarcacaPesagem);
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::composeEtiquetaCracha(const EtiquetaRegistro& registro, labels::LabelSink& sink,
+                                                        ui::Gauge* gauge, bool stampUsage)
+{
+    // The field-based statement is built anew for every record.
+    TempSQL.clear();
+    struct ClearTempSQL {
+        QByteArray& text;
+        ~ClearTempSQL() { text.clear(); }
+    } clearTempSQL{TempSQL};
+
+    openParametros(listCompany());
+    if (Q_Parametros->eof()) {
+        ui::MessageDlg(QStringLiteral("É necessário informar o layout e quantidade de etiquetas a ser impressa no programa "
+                                      "\"Parâmetros Compra de Gado\" !"),
+                       ui::DialogType::Warning, ui::mbOK);
+        throw EAbort();
+    }
+    const int copias = static_cast<int>(Q_Parametros->fieldByName(QStringLiteral("QUANTIDADE_ETIQUETAS")).asInteger());
+    const int idLayout =
+        static_cast<int>(Q_Parametros->fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO")).asInteger());
+    if (Q_Parametros->fieldByName(QStringLiteral("LAYOUT_ATIVO")).asInteger() == 0) {
+        ui::MessageDlg(QStringLiteral("O Layout (") + QString::number(idLayout) +
+                           QStringLiteral(") parametrizado nos Parâmetros de Compra Gado, encontrasse \"Inativo\", "
+                                          "alterar o Layout no cadastro de Parâmetros de Compra Gado!"),
+                       ui::DialogType::Warning, ui::mbOK);
+        throw EAbort();
+    }
+    const bool textLayout = Q_Parametros->fieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1;
+
+    // No active layout gives an empty statement, which fails on opening.
+    const QString layoutSql = data::valueToString(BuscaValor(QStringLiteral("ARVEN_VEN.LAYOUT_EXP"), QStringLiteral("SQL"),
+                                                             QStringLiteral("ID_LAYOUT_EXP"), QString::number(idLayout),
+                                                             QStringLiteral("ATIVO = 1")));
+    Q_SQL->setSQL(layoutSql);
+    bindLabelParams(registro);
+    Q_SQL->open();
+
+    // The pieces and bands chosen in the message window filter a statement
+    // that reports them; the first row says which filters it can take.
+    QString statement = layoutSql;
+    if (const data::Field* banda = Q_SQL->findField(QStringLiteral("BANDA"))) {
+        const data::Field* origem = Q_SQL->findField(QStringLiteral("ORIGEM"));
+        const bool filtraBanda = !Q_SQL->eof() && !banda->isNull();
+        const bool filtraPeca = !Q_SQL->eof() && origem && !origem->isNull();
+        if (filtraBanda || filtraPeca) {
+            statement = QStringLiteral("SELECT T.* ") + kCR + QStringLiteral("  FROM (") + layoutSql +
+                        QStringLiteral(" ) T") + kCR + QStringLiteral(" WHERE 1 = 1 ") + kCR;
+            if (filtraBanda)
+                statement += QStringLiteral(" AND to_char(BANDA)  IN (SELECT CARACTER FROM ARVEN.CLAUSULA_IN WHERE CHAVE = 2) ") + kCR;
+            if (filtraPeca)
+                statement += QStringLiteral(" AND ORIGEM IN (SELECT NUMERO FROM ARVEN.CLAUSULA_IN WHERE CHAVE = 1)   ");
+        }
+    }
+
+    if (textLayout) {
+        // The layout's statement and text decide how many labels come out.
+        labels::composeZplLayout(gauge, *Q_SQL, statement, idLayout, sink, stampUsage);
+    } else {
+        printFieldLayout(registro, statement, copias, idLayout, sink, gauge, stampUsage);
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::printFieldLayout(const EtiquetaRegistro& registro, const QString& statement, int copias,
+                                                   int idLayout, labels::LabelSink& sink, ui::Gauge* gauge,
+                                                   bool stampUsage)
+{
+    sink.beginLines();
+    try {
+        Q_Campos->close();
+        Q_Campos->paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsInteger(idLayout);
+        Q_Campos->open();
+        for (; !Q_Campos->eof(); Q_Campos->next()) MontarColunaLayout();
+
+        // Without fields every row still gives one (empty) line.
+        const QString full = TempSQL.isEmpty()
+                                 ? QStringLiteral("SELECT NULL LINHA FROM (") + statement + QLatin1Char(')')
+                                 : os::fromWindows1252(TempSQL) + QStringLiteral("   FROM (") + statement + QLatin1Char(')');
+        Q_SQL->setSQL(full);
+        bindLabelParams(registro);
+        Q_SQL->open();
+        std::vector<QStringList> rows;
+        for (; !Q_SQL->eof(); Q_SQL->next()) rows.push_back(linesOf(*Q_SQL));
+
+        // Each copy is the whole result again.
+        for (int copia = 0; copia < copias; ++copia) {
+            if (gauge) {
+                gauge->setProgress(0);
+                gauge->setMaxValue(static_cast<int>(rows.size()));
+            }
+            for (const QStringList& lines : rows) {
+                for (const QString& line : lines) sink.line(line);
+                if (gauge) gauge->setProgress(gauge->Progress() + 1);
+                ui::ProcessMessages();
+            }
+        }
+        if (stampUsage) MarcarUtilizacaoLayout(idLayout);
+    } catch (...) {
+        sink.endLines(false);
+        throw;
+    }
+    sink.endLines(true);
+}
+
+void TF_ManutencaoBrincosDetalhe::MontarColunaLayout()
+{
+    data::Query& campo = *Q_Campos;
+    const QString n = campo.fieldByName(QStringLiteral("ORDEM_REGISTRO")).asString();
+    const QString w = campo.fieldByName(QStringLiteral("TAMANHO")).asString();
+    const QString c = campo.fieldByName(QStringLiteral("CONTEUDO")).asString();
+    const QString f = campo.fieldByName(QStringLiteral("FORMATO")).asString();
+    const bool literal = campo.fieldByName(QStringLiteral("TIPO")).asString() != QLatin1String("V");
+    QString expression;
+    if (literal) {
+        expression = QStringLiteral("RPAD(") + quotedLiteral(c) + QStringLiteral(", ") + w;
+    } else {
+        // The column's type in the layout's own statement; a column it does
+        // not return fails here.
+        const data::FieldType type = Q_SQL->fieldByName(c).dataType();
+        if (type == data::FieldType::Integer || type == data::FieldType::Float) {
+            expression = QStringLiteral("RPAD(TRIM(TO_CHAR(") + quotedIdentifier(c) + QStringLiteral(", ") +
+                         quotedLiteral(f) + QStringLiteral(", 'NLS_NUMERIC_CHARACTERS='',.''')), ") + w;
+        } else if (type == data::FieldType::DateTime) {
+            expression = QStringLiteral("RPAD(TO_CHAR(") + quotedIdentifier(c) + QStringLiteral(" , ") + quotedLiteral(f) +
+                         QStringLiteral("), ") + w;
+        } else if (type == data::FieldType::String) {
+            expression = QStringLiteral("RPAD(") + quotedIdentifier(c) + QStringLiteral(", ") + w;
+        } else {
+            return;  // other types have no text form here: the layout formats them in its statement
+        }
+    }
+    QString piece;
+    if (TempSQL.isEmpty())
+        piece = QStringLiteral("SELECT ");
+    else
+        piece = literal ? kCR + QStringLiteral(", ") : QStringLiteral(", ");
+    TempSQL += os::toWindows1252(piece + expression + QStringLiteral(") AS X") + n);
+}
+
+void TF_ManutencaoBrincosDetalhe::MarcarImpressao(const QString& cracha, int imprimiu, double empresa,
+                                                  const QDate& dataAbate)
+{
+    // Every slaughter record of the carcass (the badge's first four
+    // characters) on the day and company.
+    data::Query q(mainConnection());
+    q.setSQL(imprimiu != 0 ? kMarcaSegundaVia : kMarcaImpressao);
+    q.paramByName(QStringLiteral("CRACHA")).setAsString(cracha);
+    q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate);
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    q.execSQL();
+}
+
+}  // namespace arven
