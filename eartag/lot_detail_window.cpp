@@ -16,6 +16,9 @@ TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(QWidget* owner) : TCF_S
     buildDatasets();
     buildLayout();
     wireAnomalyTab();
+    wireSelection();
+    wireAnomalyRemoval();
+    wireOccurrences();
 }
 
 TF_ManutencaoBrincosDetalhe::~TF_ManutencaoBrincosDetalhe()
