@@ -156,7 +156,7 @@ void TF_ManutencaoBrincosDetalhe::b_ExcluiClick()
                                       "programa de pesagem!")
                            + QStringLiteral("\n") + pesados.join(QStringLiteral(", ")),
                        ui::DialogType::Warning, ui::mbOK);
-        throw EAbort();
+        return;
     }
     LimpaClausulaIn(kChaveExclusao);
     for (const QVariant& id : ids) InsereClausulaIn(kChaveExclusao, data::valueToFloat(id));
