@@ -86,22 +86,38 @@ void TF_ManutencaoBrincosDetalhe::btnSalvarOcorrenciaClick()
 void TF_ManutencaoBrincosDetalhe::cds_OcorrenciaQualidadeBeforePost(data::ClientDataSet& DataSet)
 {
     vModoInsert = DataSet.state() == data::DataSetState::Insert;
+    // The same occurrence twice on one band of a carcass says nothing more:
+    // such a new row is not stored (the marked animals still get theirs).
+    repeatedOccurrence_ = false;
+    if (!vModoInsert) return;
+    const int own = DataSet.recNo() - 1;
+    const int oc = F(DataSet, "ID_OCORRENCIA_QUALIDADE").index();
+    const int banda = F(DataSet, "BANDA").index();
+    for (int r = 0; r < DataSet.recordCount() && !repeatedOccurrence_; ++r)
+        repeatedOccurrence_ = r != own && !data::isNull(DataSet.valueAt(r, oc))
+                              && data::valueToString(DataSet.valueAt(r, oc)) == F(DataSet, "ID_OCORRENCIA_QUALIDADE").asString()
+                              && data::valueToString(DataSet.valueAt(r, banda)) == F(DataSet, "BANDA").asString();
 }
 
 void TF_ManutencaoBrincosDetalhe::cds_OcorrenciaQualidadeAfterPost(data::ClientDataSet& DataSet)
 {
-    DataSet.applyUpdates(-1);
+    // What the marked animals get: the row as posted.
+    const QVariant codigo = F(DataSet, "CODIGO").value();
+    const QVariant banda = F(DataSet, "BANDA").value();
+    const QVariant ocorrencia = F(DataSet, "ID_OCORRENCIA_QUALIDADE").value();
+    if (repeatedOccurrence_)
+        DataSet.cancelUpdates();
+    else
+        DataSet.applyUpdates(-1);
     cxGridGTA->setEnabled(true);
     Panel2->setEnabled(true);
-    if (vModoInsert && vInserindoEmMultiplosRegistrosOcorrencia) insereOcorrenciaMarcados();
+    if (vModoInsert && vInserindoEmMultiplosRegistrosOcorrencia) insereOcorrenciaMarcados(codigo, banda, ocorrencia);
 }
 
-void TF_ManutencaoBrincosDetalhe::insereOcorrenciaMarcados()
+void TF_ManutencaoBrincosDetalhe::insereOcorrenciaMarcados(const QVariant& codigo, const QVariant& banda,
+                                                           const QVariant& ocorrencia)
 {
     data::ClientDataSet& oc = *cds_OcorrenciaQualidade;
-    const QVariant codigo = F(oc, "CODIGO").value();
-    const QVariant banda = F(oc, "BANDA").value();
-    const QVariant ocorrencia = F(oc, "ID_OCORRENCIA_QUALIDADE").value();
     try {
         forEachMarkedAnimal(QStringLiteral("Gerando Ocorrências"), [&](const MarkedAnimal& animal) {
             // Animals that have the occurrence for that band already keep theirs.

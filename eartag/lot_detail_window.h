@@ -400,12 +400,14 @@ private:
     // Steps shared by the single and the multi-record removal, on the
     // current anomaly row of the current animal; the animal's id.
     double removeCurrentAnomaly();
-    void insereOcorrenciaMarcados();
+    void insereOcorrenciaMarcados(const QVariant& codigo, const QVariant& banda, const QVariant& ocorrencia);
     void excluiOcorrenciaMarcados();
     bool CloseQuery() override;
     // What the before-delete of an anomaly row keeps for its after-step.
     QString removedPonto_, removedMotivo_;
     QVariant removedAnimal_, removedDia_;
+    // The new occurrence row being posted repeats one the animal has.
+    bool repeatedOccurrence_ = false;
 
     // Working state of the editing, anomaly, DIA and label rules.
     QString vTipoSequenciaAbate;
