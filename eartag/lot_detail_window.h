@@ -27,7 +27,8 @@
 //   lot_detail_anomalies.cpp        the anomaly tab: new rows, the checks,
 //                                   storage and propagation
 //   lot_detail_anomaly_removal.cpp  removing anomalies and reclassifying
-//   lot_detail_selection.cpp        sequence moves, deletion, marking, B_Sair
+//   lot_detail_sequence.cpp         moving an animal in the sequence
+//   lot_detail_selection.cpp        marking, deletion, the marked-animal walk, B_Sair
 //   lot_detail_occurrences.cpp      quality occurrences
 //   lot_detail_labels.cpp           the classification label button (the
 //                                   composition and ports are in labels/)
