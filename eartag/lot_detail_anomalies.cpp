@@ -398,88 +398,51 @@ void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaAfterPost(data::ClientDat
 
 void TF_ManutencaoBrincosDetalhe::insereAnomaliaMarcados()
 {
-    data::ClientDataSet& animals = *cds_Brincos;
     data::ClientDataSet& tab = *cds_HistoricoAnomalia;
-    // The grid view's rows as they stand now: storing an anomaly may read
-    // the animal list again, which would clear the marks.
-    struct Row {
-        QVariant id, idDia, cracha;
-        bool marked;
-    };
-    std::vector<Row> rows;
-    {
-        const std::vector<int> marked = markedRecords();
-        QAbstractItemModel* shown = DTVGta->model();
-        auto* proxy = qobject_cast<QSortFilterProxyModel*>(shown);
-        auto at = [&animals](int src, const char* f) { return animals.valueAt(src, F(animals, f).index()); };
-        for (int r = 0; r < shown->rowCount(); ++r) {
-            const int src = proxy ? proxy->mapToSource(proxy->index(r, 0)).row() : r;
-            rows.push_back({at(src, "ID_REGISTRO_ABATE"), at(src, "ID_DIA"), at(src, "CRACHA"),
-                            std::find(marked.begin(), marked.end(), src) != marked.end()});
-        }
-    }
-    lblEtiquetas->setCaption(QStringLiteral("Gerando Anomalias"));
-    lblEtiquetas->setVisible(true);
-    Gauge1->setProgress(0);
-    Gauge1->setMaxValue(static_cast<int>(rows.size()) - 1);
-    Gauge1->setVisible(true);
-    animals.disableControls();
-    QCoreApplication::processEvents();
-
     delete MotivoDesclassificacao;
     MotivoDesclassificacao = new TMotivoDesclassificacao{F(tab, "MOTIVO_DESCLASSIFICACAO").asString(),
                                                          F(tab, "RESULTADO_CLASSIFICACAO").asString(),
                                                          F(tab, "PONTO_CONTROLE").asString(), F(tab, "BANDA").asString()};
-    const QVariant inicial = F(animals, "ID_REGISTRO_ABATE").value();
     QStringList recusados;
     auto cleanup = [&]() {
-        animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), inicial);
         delete MotivoDesclassificacao;
         MotivoDesclassificacao = nullptr;
-        lblEtiquetas->setVisible(false);
-        Gauge1->setVisible(false);
-        animals.enableControls();
-        QCoreApplication::processEvents();
         vInserindoEmMultiplosRegistrosAnomalias = false;
     };
     try {
-        for (const Row& r : rows) {
-            if (r.marked && animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), r.id)) {
-                const TMotivoDesclassificacao m = *MotivoDesclassificacao;
-                // Each animal is stored whole or not at all: a line stopped
-                // half-way can be run again and goes on where it stopped.
-                data::Connection& conn = *mainConnection();
-                const bool own = !conn.inTransaction();
-                try {
-                    vInserindoVariasAnomalia = true;
-                    tab.insert();
-                    F(tab, "ID_REGISTRO_ABATE").setValue(r.id);
-                    F(tab, "RESULTADO_CLASSIFICACAO").setValue(m.RESULTADO);
-                    F(tab, "MOTIVO_DESCLASSIFICACAO").setValue(m.SIGLA);
-                    F(tab, "PONTO_CONTROLE").setValue(m.PONTO_CONTROLE);
-                    F(tab, "BANDA").setValue(m.BANDA);
-                    vUltimoPontoControle = m.PONTO_CONTROLE;
-                    if (m.PONTO_CONTROLE == QLatin1String("CUR") && !data::isNull(r.idDia)
-                        && data::valueToFloat(r.idDia) > 0)
-                        insereAnomaliaDia(data::valueToFloat(r.idDia), m.RESULTADO, m.SIGLA);
-                    // The DIA's record stands on its own (its block adds it
-                    // once); the anomaly and what follows from it go together.
-                    if (own) conn.startTransaction();
-                    tab.post();
-                    if (own) conn.commit();
-                } catch (...) {
-                    // One refusal must not stop a whole line of animals; the
-                    // ones that already had the reason need no word.
-                    if (own && conn.inTransaction()) conn.rollback();
-                    if (editing(tab)) tab.cancel();
-                    if (!ExisteAnomalia(m.SIGLA, m.BANDA, data::valueToFloat(r.id)))
-                        recusados << data::valueToString(r.cracha);
-                }
-                vInserindoVariasAnomalia = false;
+        forEachMarkedAnimal(QStringLiteral("Gerando Anomalias"), [&](const MarkedAnimal& r) {
+            const TMotivoDesclassificacao m = *MotivoDesclassificacao;
+            // Each animal is stored whole or not at all: a line stopped
+            // half-way can be run again and goes on where it stopped.
+            data::Connection& conn = *mainConnection();
+            const bool own = !conn.inTransaction();
+            try {
+                vInserindoVariasAnomalia = true;
+                tab.insert();
+                F(tab, "ID_REGISTRO_ABATE").setValue(r.id);
+                F(tab, "RESULTADO_CLASSIFICACAO").setValue(m.RESULTADO);
+                F(tab, "MOTIVO_DESCLASSIFICACAO").setValue(m.SIGLA);
+                F(tab, "PONTO_CONTROLE").setValue(m.PONTO_CONTROLE);
+                F(tab, "BANDA").setValue(m.BANDA);
+                vUltimoPontoControle = m.PONTO_CONTROLE;
+                if (m.PONTO_CONTROLE == QLatin1String("CUR") && !data::isNull(r.idDia)
+                    && data::valueToFloat(r.idDia) > 0)
+                    insereAnomaliaDia(data::valueToFloat(r.idDia), m.RESULTADO, m.SIGLA);
+                // The DIA's record stands on its own (its block adds it
+                // once); the anomaly and what follows from it go together.
+                if (own) conn.startTransaction();
+                tab.post();
+                if (own) conn.commit();
+            } catch (...) {
+                // One refusal must not stop a whole line of animals; the
+                // ones that already had the reason need no word.
+                if (own && conn.inTransaction()) conn.rollback();
+                if (editing(tab)) tab.cancel();
+                if (!ExisteAnomalia(m.SIGLA, m.BANDA, data::valueToFloat(r.id)))
+                    recusados << data::valueToString(r.cracha);
             }
-            Gauge1->setProgress(Gauge1->Progress() + 1);
-            QCoreApplication::processEvents();
-        }
+            vInserindoVariasAnomalia = false;
+        });
     } catch (...) {
         cleanup();
         throw;

@@ -214,6 +214,9 @@ void TF_ManutencaoBrincosDetalhe::buildLayout()
                                                  QStringLiteral("PROCEDENCIA"), QStringLiteral("Procedência"), 200);
         cxGrid1DBTableView1Column3->setReadOnly(true);
         g.setOptionsAutoWidth(true);
+        // Cells are typed into only while a row is open: the list does not
+        // start an edit by itself.
+        g.setOptionsEditing(true);
         Panel4 = buttonColumn(tabAnomalias, QStringLiteral("Panel4"));
         b_adicionaAnomalia = sideButton(Panel4, QStringLiteral("b_adicionaAnomalia"), QStringLiteral("Incluir Anomalia"),
                                         QStringLiteral("novo"));
@@ -253,6 +256,7 @@ void TF_ManutencaoBrincosDetalhe::buildLayout()
                                                       QStringLiteral("CODIGO"));
         OcorrenciaQualidadeDBTVCODIGO->ListColumnCaption = QStringLiteral("Código");
         g.setOptionsAutoWidth(true);
+        g.setOptionsEditing(true);
         Panel5 = buttonColumn(tabOcorrencias, QStringLiteral("Panel5"));
         btnInserirOcorrencias = sideButton(Panel5, QStringLiteral("btnInserirOcorrencias"),
                                            QStringLiteral("Incluir Ocorrências"), QStringLiteral("novo"));
@@ -304,9 +308,6 @@ void TF_ManutencaoBrincosDetalhe::applyPermissions()
     const bool permitido = list && list->Permitido;
     DTVGta->setOptionsEditing(permitido);
     DTVGta->setOptionsDeleting(permitido);
-    // An anomaly row is typed in its grid; the list's data source never
-    // starts editing by itself, so only a row opened by the buttons changes.
-    cxGrid1DBTableView1->setOptionsEditing(permitido);
     cbEtiquetas->setVisible(permitido);
     resize(permitido ? 1000 : 910, height());
     b_AdiantaSeq->setVisible(permitido && list->PermiteReorganizar());

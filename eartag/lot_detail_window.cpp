@@ -17,6 +17,9 @@ TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(QWidget* owner) : TCF_S
     buildLayout();
     wireAnomalyTab();
     buildLabelPrinting();
+    wireSelection();
+    wireAnomalyRemoval();
+    wireOccurrences();
 }
 
 TF_ManutencaoBrincosDetalhe::~TF_ManutencaoBrincosDetalhe()

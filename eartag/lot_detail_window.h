@@ -27,7 +27,8 @@
 //   lot_detail_anomalies.cpp        the anomaly tab: new rows, the checks,
 //                                   storage and propagation
 //   lot_detail_anomaly_removal.cpp  removing anomalies and reclassifying
-//   lot_detail_selection.cpp        sequence moves, deletion, marking, B_Sair
+//   lot_detail_sequence.cpp         moving an animal in the sequence
+//   lot_detail_selection.cpp        marking, deletion, the marked-animal walk, B_Sair
 //   lot_detail_occurrences.cpp      quality occurrences
 //   lot_detail_printing.cpp         the classification label button (the
 //                                   composition and ports are in labels/)
@@ -44,6 +45,7 @@
 #include "platform/ui/grid_view.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -296,6 +298,34 @@ public:
     void DTVGtaColumn2PropertiesCloseUp();
     void B_CarregarGRFClick();  // lot_detail_graphics.cpp
 
+    // --- sequence moves, marking, deletion, leaving; anomaly removal;
+    // quality occurrences (lot_detail_sequence.cpp, lot_detail_selection.cpp,
+    // lot_detail_anomaly_removal.cpp, lot_detail_occurrences.cpp) ---
+    data::Query* Q_AdiantaSequencia = nullptr;
+    data::Query* Q_RetardaSequencia = nullptr;
+    data::Query* Q_ExcluiAnomaliaDIA = nullptr;
+    data::Query* Q_ClassificaPH = nullptr;
+    void b_AdiantaSeqClick();
+    void b_RetardaSeqClick();
+    void b_ExcluiClick();
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void cbEtiquetasPropertiesEditValueChanged();
+    void B_SairClick() override;
+    void b_ExcluiAnomaliaClick();
+    void cds_HistoricoAnomaliaBeforeDelete(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaAfterDelete(data::ClientDataSet& DataSet);
+    void PageControl1Change();
+    void cds_OcorrenciaQualidadeAfterInsert(data::ClientDataSet& DataSet);
+    void cds_OcorrenciaQualidadeAfterCancel(data::ClientDataSet& DataSet);
+    void cds_OcorrenciaQualidadeBeforePost(data::ClientDataSet& DataSet);
+    void cds_OcorrenciaQualidadeAfterPost(data::ClientDataSet& DataSet);
+    void cds_OcorrenciaQualidadeAfterDelete(data::ClientDataSet& DataSet);
+    void btnInserirOcorrenciasClick();
+    void btnSalvarOcorrenciaClick();
+    void btnExcluirOcorrenciasClick();
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -347,6 +377,41 @@ private:
     void validaDadosDIADuplicados();
     void validaDadosDIAMotivos();
     void settleMotive(const QString& motivo, bool valida, bool desclassifica, const QString& resultado);
+
+    // --- sequence moves, marking, deletion, leaving; anomaly removal;
+    // quality occurrences ---
+    // A marked row of the grid view, read before a loop starts: a loop may
+    // read the animal list again, which clears the marks.
+    struct MarkedAnimal {
+        QVariant id, idDia, cracha;
+    };
+    // Record indexes of the animal list in the grid view's row order.
+    std::vector<int> shownRecords() const;
+    void wireSelection();
+    void buildSequenceStatements();
+    void wireAnomalyRemoval();
+    void wireOccurrences();
+    void moveSequence(data::Query& statement);
+    // Sets every shown animal's mark: 1, 0, or the inverse (-1).
+    void setMarks(int mark);
+    // Walks the marked animals with `caption` and the gauge showing; the
+    // animal list stands on each one when `perAnimal` runs. The starting
+    // animal is current again afterwards, also when a step fails.
+    void forEachMarkedAnimal(const QString& caption, const std::function<void(const MarkedAnimal&)>& perAnimal);
+    // The refusals of removing `motivo` from the current animal.
+    void checkAnomalyRemoval(const QString& motivo);
+    void excluiAnomaliaDia(const QVariant& idDia, const QString& motivo);
+    // Steps shared by the single and the multi-record removal, on the
+    // current anomaly row of the current animal; the animal's id.
+    double removeCurrentAnomaly();
+    void insereOcorrenciaMarcados(const QVariant& codigo, const QVariant& banda, const QVariant& ocorrencia);
+    void excluiOcorrenciaMarcados();
+    bool CloseQuery() override;
+    // What the before-delete of an anomaly row keeps for its after-step.
+    QString removedPonto_, removedMotivo_;
+    QVariant removedAnimal_, removedDia_;
+    // The new occurrence row being posted repeats one the animal has.
+    bool repeatedOccurrence_ = false;
 
     // Working state of the editing, anomaly, DIA and label rules.
     QString vTipoSequenciaAbate;

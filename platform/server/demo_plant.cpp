@@ -458,7 +458,11 @@ int fillDemoPlant(data::Connection& c, const DemoOptions& o)
                             {"DATA_NASCIMENTO", byBirth ? QVariant(at(day.addMonths(-an.months).addDays(-3))) : QVariant()},
                             {"ID_RACA", an.raca}, {"DESCLASSIFICADO", 0}});
                     }
-                    if (rng.chance(8))
+                    // Some GTAs arrive disqualified at the pen. Today's first lot of
+                    // company 2 (bands off, so every removal is checked) always
+                    // does: that reason cannot be taken off its animals.
+                    const bool gtaLot = !finished && lot.company == 2 && lot.sequence == 1;
+                    if (rng.chance(8) || gtaLot)
                         w.row(QStringLiteral("ARVEN_PEC.HISTORICO_ANOMALIA_GTA"), {{"ID_HISTORICO_ANOMALIA_GTA", ++gtaAnomalyId}, {"ID_GTA", gtaId},
                             {"MOTIVO_DESCLASSIFICACAO", QStringLiteral("CUR02")}, {"RESULTADO_CLASSIFICACAO", QStringLiteral("NE")}});
                 }
