@@ -1,0 +1,174 @@
+// Barcodes with libzint: the library encodes, this file lays the modules
+// out in dots (narrow and wide bars of ^BY, module sizes of ^BQ and ^BX)
+// and adds the interpretation line.
+#include "zpl_barcodes.h"
+
+#include "zpl_text.h"
+
+#include <QPainter>
+#include <functional>
+#include <memory>
+#include <zint.h>
+
+namespace arven::labels::zpl {
+
+namespace {
+
+using Symbol = std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)>;
+
+bool moduleSet(const zint_symbol* s, int row, int col)
+{
+    return (s->encoded_data[row][col >> 3] >> (col & 7)) & 1;
+}
+
+Symbol encode(int symbology, const QByteArray& data, QString* problem, const std::function<void(zint_symbol*)>& setup = {})
+{
+    Symbol s(ZBarcode_Create(), &ZBarcode_Delete);
+    s->symbology = symbology;
+    s->input_mode = DATA_MODE;
+    if (setup) setup(s.get());
+    const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
+    if (rc >= ZINT_ERROR) {
+        *problem = QString::fromLatin1(s->errtxt);
+        return Symbol(nullptr, &ZBarcode_Delete);
+    }
+    return s;
+}
+
+// Bars of row 0, each run of modules in dots: the narrow width for one
+// module, the ratio for the wide elements of two-width codes.
+std::vector<std::pair<bool, int>> barRuns(const zint_symbol* s, const BarcodeSpec& spec, bool twoWidths)
+{
+    std::vector<std::pair<bool, int>> runs;
+    int col = 0;
+    while (col < s->width) {
+        const bool ink = moduleSet(s, 0, col);
+        int n = 1;
+        while (col + n < s->width && moduleSet(s, 0, col + n) == ink) ++n;
+        int dots = n * spec.moduleWidth;
+        if (twoWidths && n > 1) dots = int(std::lround(spec.ratio * spec.moduleWidth));
+        runs.emplace_back(ink, dots);
+        col += n;
+    }
+    return runs;
+}
+
+Layer linearLayer(const zint_symbol* s, const BarcodeSpec& spec, bool twoWidths)
+{
+    const auto runs = barRuns(s, spec, twoWidths);
+    int width = 0;
+    for (const auto& r : runs) width += r.second;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text)).trimmed();
+    const bool withText = spec.printText && !text.isEmpty();
+    // The interpretation line grows with the module width, as the printers' does.
+    TextStyle ts{spec.textFamily, std::max(10, 9 * spec.moduleWidth + 2), std::max(8, 8 * spec.moduleWidth)};
+    const int gap = withText ? std::max(2, spec.moduleWidth) : 0;
+    const int textHeight = withText ? ts.height : 0;
+    const int barsTop = spec.textAbove ? textHeight + gap : 0;
+    Layer l;
+    l.ink = blankInk(width, spec.height + gap + textHeight);
+    {
+        QPainter p(&l.ink);
+        int x = 0;
+        for (const auto& r : runs) {
+            if (r.first) p.fillRect(x, barsTop, r.second, spec.height, Qt::black);
+            x += r.second;
+        }
+        if (withText) {
+            const Layer t = textLayer(text, ts);
+            const int textTop = spec.textAbove ? 0 : spec.height + gap;
+            const double left = std::max(0.0, (width - t.box.width()) / 2);
+            p.drawImage(QPointF(left, textTop - t.box.top()), t.ink);
+        }
+    }
+    l.box = QRectF(0, 0, l.ink.width(), l.ink.height());
+    l.typesetOrigin = QPointF(0, barsTop + spec.height);
+    return l;
+}
+
+Layer matrixLayer(const zint_symbol* s, int dots)
+{
+    dots = std::max(1, dots);
+    Layer l;
+    l.ink = blankInk(s->width * dots, s->rows * dots);
+    QPainter p(&l.ink);
+    for (int r = 0; r < s->rows; ++r)
+        for (int c = 0; c < s->width; ++c)
+            if (moduleSet(s, r, c)) p.fillRect(c * dots, r * dots, dots, dots, Qt::black);
+    l.box = QRectF(0, 0, l.ink.width(), l.ink.height());
+    l.typesetOrigin = QPointF(0, l.ink.height());
+    return l;
+}
+
+}  // namespace
+
+QByteArray plainCode128Data(const QByteArray& data)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] == '>' && i + 1 < data.size()) {
+            const char c = data[i + 1];
+            if (c == '>') { out.append('>'); ++i; continue; }
+            if (c == ';' || c == ':' || c == '9' || c == '5' || c == '6' || c == '7') { ++i; continue; }
+        }
+        out.append(data[i]);
+    }
+    return out;
+}
+
+std::pair<char, QByteArray> qrFieldData(const QByteArray& data)
+{
+    const qsizetype comma = data.indexOf(',');
+    if (comma < 0 || comma > 2) return {'Q', data};
+    const QByteArray head = data.left(comma).toUpper();
+    char level = head.isEmpty() ? 'Q' : head[0];
+    if (level != 'H' && level != 'Q' && level != 'M' && level != 'L') level = 'Q';
+    QByteArray text = data.mid(comma + 1);
+    if (head.size() == 2 && head[1] == 'M' && !text.isEmpty()) {
+        // Manual input: a mode letter, and for bytes ("B") a four-digit count.
+        const char mode = static_cast<char>(QChar::toUpper(text[0]));
+        text = text.mid(1);
+        if (mode == 'B' && text.size() >= 4) text = text.mid(4);
+    }
+    return {level, text};
+}
+
+Layer barcodeLayer(const BarcodeSpec& spec, const QByteArray& data, QString* problem)
+{
+    QString dummy;
+    if (!problem) problem = &dummy;
+    switch (spec.type) {
+    case BarcodeSpec::Type::Code128: {
+        const Symbol s = encode(BARCODE_CODE128, plainCode128Data(data), problem);
+        return s ? linearLayer(s.get(), spec, false) : Layer{};
+    }
+    case BarcodeSpec::Type::Ean13: {
+        // Twelve digits and the printer adds the check digit; fewer are padded with zeros in front.
+        QByteArray digits = data.left(12);
+        if (digits.size() < 12) digits = QByteArray(12 - digits.size(), '0') + digits;
+        const Symbol s = encode(BARCODE_EANX, digits, problem);
+        return s ? linearLayer(s.get(), spec, false) : Layer{};
+    }
+    case BarcodeSpec::Type::Interleaved2of5: {
+        const Symbol s = encode(BARCODE_C25INTER, data, problem, [&](zint_symbol* z) { z->option_2 = spec.checkDigit ? 1 : 0; });
+        return s ? linearLayer(s.get(), spec, true) : Layer{};
+    }
+    case BarcodeSpec::Type::QrCode: {
+        const auto [level, text] = qrFieldData(data);
+        const int ecc = level == 'L' ? 1 : level == 'M' ? 2 : level == 'Q' ? 3 : 4;
+        const Symbol s = encode(BARCODE_QRCODE, text, problem, [ecc](zint_symbol* z) { z->option_1 = ecc; });
+        return s ? matrixLayer(s.get(), spec.magnification) : Layer{};
+    }
+    case BarcodeSpec::Type::DataMatrix: {
+        // Printers choose square symbols unless columns and rows are given.
+        const Symbol s = encode(BARCODE_DATAMATRIX, data, problem, [](zint_symbol* z) { z->option_3 = DM_SQUARE; });
+        if (!s) return {};
+        // No module size: the symbol takes about the bar height of ^BY.
+        const int dots = spec.moduleSize > 0 ? spec.moduleSize : std::max(1, spec.height / std::max(1, s->rows));
+        return matrixLayer(s.get(), dots);
+    }
+    }
+    return {};
+}
+
+}  // namespace arven::labels::zpl
