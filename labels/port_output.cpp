@@ -77,12 +77,18 @@ QString portStageMessage(PortStage stage, const QString& port)
     return {};
 }
 
+QByteArray portBytes(const QString& Texto, const QString& Porta)
+{
+    if (isBlankText(Texto)) return {};
+    const QString line = Texto + QStringLiteral("\r\n");
+    return Porta == QLatin1String("TSPRN") ? os::toWindows1252(line) : line.toUtf8();
+}
+
 void EnviarImpressora(const QString& Texto, const QString& Porta)
 {
     if (isBlankText(Texto)) return;
     const bool defaultPrinter = Porta == QLatin1String("TSPRN");
-    const QString line = Texto + QStringLiteral("\r\n");
-    const QByteArray bytes = defaultPrinter ? os::toWindows1252(line) : line.toUtf8();
+    const QByteArray bytes = portBytes(Texto, Porta);
     PortStage stage = PortStage::Associate;
     try {
         std::unique_ptr<PortChannel> channel =

@@ -62,6 +62,10 @@ QString portDevicePath(const QString& port);
 // The operator's message for a failure at `stage` of `port`.
 QString portStageMessage(PortStage stage, const QString& port);
 
+// The bytes EnviarImpressora writes for `Texto` on `Porta` (empty for a
+// blank text): what the label preview draws.
+QByteArray portBytes(const QString& Texto, const QString& Porta);
+
 // Writes one label: nothing when the text is only blanks and control
 // characters; "TSPRN" (exact case) goes to the default printer in
 // Windows-1252, any other port gets UTF-8; every label ends with CR LF.

@@ -229,6 +229,13 @@ ComposedLabels composeZplLabels(const TParametrosEtiquetaList& Params, const QSt
     return out;
 }
 
+ComposedLabels composeZplLabels(const data::Query& Query, const QString& SQL, double IdLayout)
+{
+    TParametrosEtiquetaList list;
+    for (const data::Param& p : Query.params()) list.Add(TParametrosEtiqueta{p.name(), p.value(), p.dataType()});
+    return composeZplLabels(list, SQL, IdLayout);
+}
+
 }  // namespace labels
 
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& Params, const QString& Porta, const QString& SQL,

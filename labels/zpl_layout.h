@@ -86,6 +86,9 @@ struct ComposedLabels {
 // the workstation's code when not empty.
 ComposedLabels composeZplLabels(const TParametrosEtiquetaList& Params, const QString& SQL, double IdLayout,
                                 const QString& resolution = {});
+// The same with the parameters of a prepared query, as the query form of
+// ImprimirEtiquetaZPL takes them.
+ComposedLabels composeZplLabels(const data::Query& Query, const QString& SQL, double IdLayout);
 }  // namespace labels
 
 }  // namespace arven

@@ -3,6 +3,7 @@
 // and the preview draws them whole, with the layout's graphics.
 #include "labels/layout_graphics.h"
 #include "labels/zpl_layout.h"
+#include "labels/port_output.h"
 #include "labels/zpl_object_store.h"
 #include "labels/zpl_render.h"
 #include "platform/data/errors.h"
@@ -94,6 +95,10 @@ TEST_F(DemoLabels, TextLayoutPrintsSixLabelsPerCarcassAtEachResolution)
         CapturePorts ports;
         EXPECT_TRUE(ImprimirEtiquetaZPL(params, QStringLiteral("LPT1"), {}, nullptr, 1));
         ASSERT_EQ(ports.ports.size(), 6);
+        // The preview composes the very bytes the port got.
+        const labels::ComposedLabels composed = labels::composeZplLabels(params, {}, 1);
+        ASSERT_EQ(composed.texts.size(), 6);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(labels::portBytes(composed.texts[i], QStringLiteral("LPT1")), ports.ports[i].bytes);
         for (const CapturedPort& p : ports.ports) {
             EXPECT_TRUE(p.bytes.startsWith("^XA^CI28\n"));
             EXPECT_TRUE(p.bytes.endsWith("^XZ\n\r\n"));
@@ -122,9 +127,19 @@ TEST_F(DemoLabels, PreviewDrawsEveryResolutionWithoutUnknownCommandsOrMarkingThe
             EXPECT_EQ(page.problems, QStringList());
         }
     }
-    // The workstation's own code when none is given: BALANCA01 prints at 203 dpi.
-    station.clientName = QStringLiteral("BALANCA01");
-    EXPECT_EQ(labels::composeZplLabels(params, {}, 1).dpi, 203);
+    // The workstation's own code when none is given: BALANCA02 prints at 300 dpi.
+    station.clientName = QStringLiteral("BALANCA02");
+    const labels::ComposedLabels own = labels::composeZplLabels(params, {}, 1);
+    EXPECT_EQ(own.dpi, 300);
+    // The query form takes the parameters of a prepared query, as the printing's does.
+    data::Query carcass(&Global_Library->DBXConnection);
+    carcass.setSQL(QStringLiteral("SELECT 1 FROM DUAL WHERE :DATA_ABATE IS NOT NULL AND :EMPRESA = 1 AND :CRACHA IS NOT NULL"));
+    for (const char* name : {"DATA_ABATE", "EMPRESA", "CRACHA"}) {
+        const TParametrosEtiqueta* p = params.GetParam(QString::fromLatin1(name));
+        carcass.paramByName(p->nome).setDataType(p->tipoDados);
+        carcass.paramByName(p->nome).setValue(p->valor);
+    }
+    EXPECT_EQ(labels::composeZplLabels(carcass, {}, 1).texts, own.texts);
     data::Query stamp(&Global_Library->DBXConnection);
     stamp.setSQL(QStringLiteral("SELECT DATA_ULTIMA_UTILIZACAO FROM ARVEN_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 1"));
     stamp.open();
