@@ -258,6 +258,28 @@ TEST_F(ZplRender, DownloadedPngIsRecalledByImageMove)
     EXPECT_EQ(inkOf(r.image).bounds, QRect(20, 10, 4, 8));
 }
 
+TEST_F(ZplRender, TextInADownloadedTrueTypeFontUsesThatFont)
+{
+    QFile ttf(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
+    ASSERT_TRUE(ttf.open(QIODevice::ReadOnly)) << "fonts-dejavu-core is one of the build's packages";
+    const QByteArray font = ttf.readAll();
+    // Sent as binary: the payload holds carets and tildes of its own.
+    const QByteArray download = "~DYR:DEJAVU,B,T," + QByteArray::number(font.size()) + ",0," + font;
+    const QByteArray stored = "^XA^PW400^LL100^FO10,10^A@N,40,40,R:DEJAVU.TTF^FDArven 12^FS^XZ";
+    const QByteArray fontZero = "^XA^PW400^LL100^FO10,10^A0N,40,40^FDArven 12^FS^XZ";
+
+    const ZplLabelImage withFont = renderZpl(download + stored, 203);
+    EXPECT_TRUE(withFont.problems.isEmpty()) << qPrintable(withFont.problems.join(QLatin1Char('|')));
+    EXPECT_TRUE(withFont.unknownCommands.isEmpty());
+    const QImage zero = renderZpl(fontZero, 203).image;
+    EXPECT_GT(differingDots(withFont.image, zero), 200);
+
+    const ZplLabelImage without = renderZpl(stored, 203);
+    EXPECT_EQ(without.problems,
+              QStringList{QStringLiteral("Fonte R:DEJAVU.TTF não está na memória da impressora; usada a fonte 0")});
+    EXPECT_EQ(differingDots(without.image, zero), 0);
+}
+
 TEST(ZplData, CompressedHexExpandsToRows)
 {
     struct Case {
