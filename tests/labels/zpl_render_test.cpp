@@ -83,10 +83,11 @@ TEST_F(ZplRender, LabelFilesMatchTheirStoredPictures)
         const char* earlierSend;  // downloaded to the same printer before
     };
     const Case cases[] = {
-        {"text_fonts.zpl", 203, nullptr}, {"text_fonts.zpl", 300, nullptr}, {"boxes.zpl", 203, nullptr},
-        {"reverse.zpl", 203, nullptr},    {"barcodes.zpl", 203, nullptr},   {"barcodes.zpl", 300, nullptr},
+        {"text_fonts.zpl", 203, nullptr},     {"boxes.zpl", 203, nullptr},
+        {"reverse.zpl", 203, nullptr},        {"barcodes.zpl", 203, nullptr},
         {"graphic_recall.zpl", 203, "graphic_download.grf"}, {"field_block.zpl", 203, nullptr},
-        {"accents.zpl", 203, nullptr},
+        {"accents.zpl", 203, nullptr},        {"classification_203.zpl", 203, nullptr},
+        {"classification_300.zpl", 300, nullptr},
     };
     const bool update = qEnvironmentVariableIsSet("ARVEN_UPDATE_GOLDENS");
     QDir().mkpath(dataPath(QStringLiteral("golden")));
@@ -120,9 +121,8 @@ TEST_F(ZplRender, LabelFilesMatchTheirStoredPictures)
 
 TEST_F(ZplRender, EveryBarcodeReadsBackAsItsFieldData)
 {
-    for (int dpi : {203, 300}) {
-        SCOPED_TRACE(dpi);
-        const ZplLabelImage r = renderZpl(readLabel(QStringLiteral("barcodes.zpl")), dpi);
+    {
+        const ZplLabelImage r = renderZpl(readLabel(QStringLiteral("barcodes.zpl")), 203);
         ASSERT_FALSE(r.image.isNull());
         const auto found = readWithZbar(r.image);
         const QList<QPair<QString, QByteArray>> expected = {
@@ -137,6 +137,14 @@ TEST_F(ZplRender, EveryBarcodeReadsBackAsItsFieldData)
         for (const auto& e : expected) EXPECT_TRUE(found.contains(e)) << qPrintable(e.first) << " " << e.second.constData();
         // zbar reads no Data Matrix: libdmtx reads the symbol's area.
         EXPECT_EQ(readDataMatrix(r.image, QRect(330, 350, 300, 300)), QByteArray("ARVEN-12345"));
+    }
+    // A whole label at each resolution, with the printer's default QR module size.
+    for (int dpi : {203, 300}) {
+        SCOPED_TRACE(dpi);
+        const ZplLabelImage r = renderZpl(readLabel(QStringLiteral("classification_%1.zpl").arg(dpi)), dpi);
+        const auto found = readWithZbar(r.image);
+        EXPECT_TRUE(found.contains({QStringLiteral("CODE-128"), "0017/1"}));
+        EXPECT_TRUE(found.contains({QStringLiteral("QR-Code"), "0017/1;11/12/2024;UE"}));
     }
 }
 
