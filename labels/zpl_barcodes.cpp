@@ -109,7 +109,8 @@ QByteArray plainCode128Data(const QByteArray& data)
         if (data[i] == '>' && i + 1 < data.size()) {
             const char c = data[i + 1];
             if (c == '>') { out.append('>'); ++i; continue; }
-            if (c == ';' || c == ':' || c == '9' || c == '5' || c == '6' || c == '7') { ++i; continue; }
+            // Start and shift codes; FNC1 (">8") is dropped, the renderer says so.
+            if (c == ';' || c == ':' || c == '9' || c == '5' || c == '6' || c == '7' || c == '8') { ++i; continue; }
         }
         out.append(data[i]);
     }

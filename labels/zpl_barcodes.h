@@ -28,7 +28,7 @@ Layer barcodeLayer(const BarcodeSpec& spec, const QByteArray& data, QString* pro
 
 // ^BC field data in its subset-invocation form (">;", ">:", ">9", ">5",
 // ">6", ">7", ">>") as plain data: the symbol is encoded optimally anyway,
-// which prints the same characters.
+// which prints the same characters. FNC1 (">8") is dropped.
 QByteArray plainCode128Data(const QByteArray& data);
 
 // ^BQ field data "QA,text" or "QM,Bnnnn..." as (error level, text).

@@ -267,6 +267,8 @@ private:
         if (field_.graphic) {
             layer = std::move(*field_.graphic);
         } else if (field_.barcode && field_.hasData) {
+            if (field_.barcode->type == BarcodeSpec::Type::Code128 && field_.data.contains(">8"))
+                problems_ << QStringLiteral("^BC: FNC1 (>8) não codificado em ^FD%1").arg(QString::fromUtf8(field_.data));
             layer = barcodeLayer(*field_.barcode, fieldBytes(), &problem);
             rotation = degrees(field_.barcodeOrientation);
             if (layer.isNull())
@@ -278,6 +280,7 @@ private:
             const QString text = fieldText();
             if (field_.block) {
                 TextBlock b = *field_.block;
+                if (b.justify == 'J') problems_ << QStringLiteral("^FB justificado (J) desenhado alinhado à esquerda");
                 if (b.width <= 0) b.width = std::max(1, pageWidth() - field_.origin.x());
                 layer = blockLayer(text, style, b);
             } else {

@@ -156,6 +156,27 @@ TEST_F(ZplRender, BarcodeDataTheSymbologyRefusesIsReportedAndNotDrawn)
     EXPECT_EQ(inkOf(r.image).dots, 0);
 }
 
+TEST_F(ZplRender, WhatItDrawsOnlyApproximatelyIsSaid)
+{
+    struct Case {
+        const char* zpl;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"^XA^FO10,10^BCN,50^FD>;>80112345678901234^FS^XZ", "^BC: FNC1 (>8) não codificado em ^FD>;>80112345678901234"},
+        {"^XA^FO10,10^A0N,20,20^FB200,2,0,J^FDTexto justificado^FS^XZ", "^FB justificado (J) desenhado alinhado à esquerda"},
+        {"^XA^FO10,10^BCN,50,Y,N,N,U^FD12345678901^FS^XZ", "^BC modo U desenhado como modo N"},
+        {"^XA^FO10,10^BXN,5,140^FDABC^FS^XZ", "^BX qualidade 140 desenhada como ECC 200"},
+        {"^XA^FO10,10^GFC,10,10,1,abc^FS^XZ", "^GF não desenhado: formato de dados C não suportado"},
+        {"~DYR:X,C,G,10,1,abc^XA^XZ", "~DY R:X: dados compactados (AR) não suportados"},
+    };
+    for (const Case& c : cases) {
+        const ZplLabelImage r = renderZpl(c.zpl, 203);
+        EXPECT_EQ(r.problems, QStringList{QString::fromUtf8(c.problem)}) << c.zpl;
+        EXPECT_TRUE(r.unknownCommands.isEmpty()) << c.zpl;
+    }
+}
+
 TEST_F(ZplRender, ShapesLandOnTheirDots)
 {
     struct Case {
