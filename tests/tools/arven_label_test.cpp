@@ -57,6 +57,14 @@ TEST(ArvenLabel, RendersEachLabelOfAFileAndListsWhatItDoesNotKnow)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("label-3.png"))));
     EXPECT_TRUE(r.out.contains(QStringLiteral("unknown command: ^XY1"))) << qPrintable(r.out);
     EXPECT_TRUE(r.out.contains(QStringLiteral("not drawn: Gráfico R:NOLOGO.GRF não está na memória da impressora")));
+
+    // A graphics file given first is in the printer's memory for the label after it.
+    const QString grf = dir.filePath(QStringLiteral("nologo.grf"));
+    write(grf, "~DGR:NOLOGO.GRF,00002,001,FFFF");
+    const ToolRun both = runTool({QStringLiteral("render"), grf, zpl, QStringLiteral("-o"), png});
+    ASSERT_EQ(both.status, 0) << qPrintable(both.err);
+    EXPECT_FALSE(both.out.contains(QStringLiteral("not drawn"))) << qPrintable(both.out);
+    EXPECT_LT(qGray(QImage(dir.filePath(QStringLiteral("label-2.png"))).pixel(0, 0)), 128);
 }
 
 TEST(ArvenLabel, RefusesWrongUseAndFilesWithoutLabels)

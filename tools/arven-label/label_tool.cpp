@@ -23,7 +23,7 @@ namespace {
 
 int usage(QTextStream& err)
 {
-    err << "usage: arven-label render FILE.zpl [--dpi 203|300|600] -o OUT.png\n"
+    err << "usage: arven-label render FILE.zpl... [--dpi 203|300|600] -o OUT.png\n"
            "       arven-label layout DBPARAMS ID [--param NAME[:TYPE]=VALUE ...] [--dpi 203|300|600] -o DIR\n"
            "TYPE is text (default), number or date (dd/mm/yyyy or yyyy-mm-dd).\n";
     return 2;
@@ -77,28 +77,35 @@ std::optional<TParametrosEtiqueta> parseParam(const QString& text)
 
 int render(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    QString file, output;
+    QStringList files;
+    QString output;
     int dpi = 203;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if ((a == QLatin1String("-o") || a == QLatin1String("--dpi")) && i + 1 < args.size()) {
             if (a == QLatin1String("-o")) output = args[++i];
             else dpi = args[++i].toInt();
-        } else if (file.isEmpty() && !a.startsWith(QLatin1Char('-'))) {
-            file = a;
+        } else if (!a.startsWith(QLatin1Char('-'))) {
+            files << a;
         } else {
             return usage(err);
         }
     }
-    if (file.isEmpty() || output.isEmpty() || !validDpi(dpi)) return usage(err);
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        err << "arven-label: cannot read " << file << "\n";
-        return 1;
+    if (files.isEmpty() || output.isEmpty() || !validDpi(dpi)) return usage(err);
+    // The files reach one printer in order: graphics a first file downloads
+    // are in memory for the labels of the next.
+    QByteArray bytes;
+    for (const QString& file : files) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) {
+            err << "arven-label: cannot read " << file << "\n";
+            return 1;
+        }
+        bytes += in.readAll();
     }
-    const std::vector<labels::ZplLabelImage> pages = labels::renderZplLabels(in.readAll(), dpi);
+    const std::vector<labels::ZplLabelImage> pages = labels::renderZplLabels(bytes, dpi);
     if (pages.empty() || pages.front().image.isNull()) {
-        err << "arven-label: " << file << " holds no label (^XA ... ^XZ)\n";
+        err << "arven-label: " << files.join(QStringLiteral(", ")) << " holds no label (^XA ... ^XZ)\n";
         for (const labels::ZplLabelImage& p : pages)
             for (const QString& u : p.unknownCommands) err << "  unknown command: " << u << "\n";
         return 1;

@@ -1,11 +1,12 @@
 #pragma once
 // arven-label: the label preview for layout authors, on the command line.
 //
-//   arven-label render FILE.zpl [--dpi 203|300|600] -o OUT.png
+//   arven-label render FILE.zpl... [--dpi 203|300|600] -o OUT.png
 //   arven-label layout DBPARAMS ID [--param NAME[:TYPE]=VALUE ...] [--dpi D] -o DIR
 //
-// `render` draws every label of a ZPL file (a second label goes to
-// OUT-2.png, and so on). `layout` composes a stored label layout for the
+// `render` draws every label of the ZPL files, sent in order to one
+// printer (so a GRF file given first puts its graphics in memory); a second
+// label goes to OUT-2.png, and so on. `layout` composes a stored label layout for the
 // given parameters as the label printing would (without printing or
 // stamping its use) and draws each label of each resolution the layout
 // has, with the graphics of its packages in the printer's memory, into
