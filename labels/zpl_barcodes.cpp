@@ -37,7 +37,7 @@ Symbol encode(int symbology, const QByteArray& data, QString* problem, const std
 
 // Bars of row 0, each run of modules in dots: the narrow width for one
 // module, the ratio for the wide elements of two-width codes.
-std::vector<std::pair<bool, int>> barRuns(const zint_symbol* s, const BarcodeSpec& spec, bool twoWidths)
+std::vector<std::pair<bool, int>> barRuns(const zint_symbol* s, const BarcodeOptions& options, bool twoWidths)
 {
     std::vector<std::pair<bool, int>> runs;
     int col = 0;
@@ -45,44 +45,44 @@ std::vector<std::pair<bool, int>> barRuns(const zint_symbol* s, const BarcodeSpe
         const bool ink = moduleSet(s, 0, col);
         int n = 1;
         while (col + n < s->width && moduleSet(s, 0, col + n) == ink) ++n;
-        int dots = n * spec.moduleWidth;
-        if (twoWidths && n > 1) dots = int(std::lround(spec.ratio * spec.moduleWidth));
+        int dots = n * options.moduleWidth;
+        if (twoWidths && n > 1) dots = int(std::lround(options.ratio * options.moduleWidth));
         runs.emplace_back(ink, dots);
         col += n;
     }
     return runs;
 }
 
-Layer linearLayer(const zint_symbol* s, const BarcodeSpec& spec, bool twoWidths)
+Layer linearLayer(const zint_symbol* s, const BarcodeOptions& options, bool twoWidths)
 {
-    const auto runs = barRuns(s, spec, twoWidths);
+    const auto runs = barRuns(s, options, twoWidths);
     int width = 0;
     for (const auto& r : runs) width += r.second;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text)).trimmed();
-    const bool withText = spec.printText && !text.isEmpty();
+    const bool withText = options.printText && !text.isEmpty();
     // The interpretation line grows with the module width, as the printers' does.
-    TextStyle ts{spec.textFamily, std::max(10, 9 * spec.moduleWidth + 2), std::max(8, 8 * spec.moduleWidth)};
-    const int gap = withText ? std::max(2, spec.moduleWidth) : 0;
+    TextStyle ts{options.textFamily, std::max(10, 9 * options.moduleWidth + 2), std::max(8, 8 * options.moduleWidth)};
+    const int gap = withText ? std::max(2, options.moduleWidth) : 0;
     const int textHeight = withText ? ts.height : 0;
-    const int barsTop = spec.textAbove ? textHeight + gap : 0;
+    const int barsTop = options.textAbove ? textHeight + gap : 0;
     Layer l;
-    l.ink = blankInk(width, spec.height + gap + textHeight);
+    l.ink = blankInk(width, options.height + gap + textHeight);
     {
         QPainter p(&l.ink);
         int x = 0;
         for (const auto& r : runs) {
-            if (r.first) p.fillRect(x, barsTop, r.second, spec.height, Qt::black);
+            if (r.first) p.fillRect(x, barsTop, r.second, options.height, Qt::black);
             x += r.second;
         }
         if (withText) {
             const Layer t = textLayer(text, ts);
-            const int textTop = spec.textAbove ? 0 : spec.height + gap;
+            const int textTop = options.textAbove ? 0 : options.height + gap;
             const double left = std::max(0.0, (width - t.box.width()) / 2);
             p.drawImage(QPointF(left, textTop - t.box.top()), t.ink);
         }
     }
     l.box = QRectF(0, 0, l.ink.width(), l.ink.height());
-    l.typesetOrigin = QPointF(0, barsTop + spec.height);
+    l.typesetOrigin = QPointF(0, barsTop + options.height);
     return l;
 }
 
@@ -134,38 +134,38 @@ std::pair<char, QByteArray> qrFieldData(const QByteArray& data)
     return {level, text};
 }
 
-Layer barcodeLayer(const BarcodeSpec& spec, const QByteArray& data, QString* problem)
+Layer barcodeLayer(const BarcodeOptions& options, const QByteArray& data, QString* problem)
 {
     QString dummy;
     if (!problem) problem = &dummy;
-    switch (spec.type) {
-    case BarcodeSpec::Type::Code128: {
+    switch (options.type) {
+    case BarcodeOptions::Type::Code128: {
         const Symbol s = encode(BARCODE_CODE128, plainCode128Data(data), problem);
-        return s ? linearLayer(s.get(), spec, false) : Layer{};
+        return s ? linearLayer(s.get(), options, false) : Layer{};
     }
-    case BarcodeSpec::Type::Ean13: {
+    case BarcodeOptions::Type::Ean13: {
         // Twelve digits and the printer adds the check digit; fewer are padded with zeros in front.
         QByteArray digits = data.left(12);
         if (digits.size() < 12) digits = QByteArray(12 - digits.size(), '0') + digits;
         const Symbol s = encode(BARCODE_EANX, digits, problem);
-        return s ? linearLayer(s.get(), spec, false) : Layer{};
+        return s ? linearLayer(s.get(), options, false) : Layer{};
     }
-    case BarcodeSpec::Type::Interleaved2of5: {
-        const Symbol s = encode(BARCODE_C25INTER, data, problem, [&](zint_symbol* z) { z->option_2 = spec.checkDigit ? 1 : 0; });
-        return s ? linearLayer(s.get(), spec, true) : Layer{};
+    case BarcodeOptions::Type::Interleaved2of5: {
+        const Symbol s = encode(BARCODE_C25INTER, data, problem, [&](zint_symbol* z) { z->option_2 = options.checkDigit ? 1 : 0; });
+        return s ? linearLayer(s.get(), options, true) : Layer{};
     }
-    case BarcodeSpec::Type::QrCode: {
+    case BarcodeOptions::Type::QrCode: {
         const auto [level, text] = qrFieldData(data);
         const int ecc = level == 'L' ? 1 : level == 'M' ? 2 : level == 'Q' ? 3 : 4;
         const Symbol s = encode(BARCODE_QRCODE, text, problem, [ecc](zint_symbol* z) { z->option_1 = ecc; });
-        return s ? matrixLayer(s.get(), spec.magnification) : Layer{};
+        return s ? matrixLayer(s.get(), options.magnification) : Layer{};
     }
-    case BarcodeSpec::Type::DataMatrix: {
+    case BarcodeOptions::Type::DataMatrix: {
         // Printers choose square symbols unless columns and rows are given.
         const Symbol s = encode(BARCODE_DATAMATRIX, data, problem, [](zint_symbol* z) { z->option_3 = DM_SQUARE; });
         if (!s) return {};
         // No module size: the symbol takes about the bar height of ^BY.
-        const int dots = spec.moduleSize > 0 ? spec.moduleSize : std::max(1, spec.height / std::max(1, s->rows));
+        const int dots = options.moduleSize > 0 ? options.moduleSize : std::max(1, options.height / std::max(1, s->rows));
         return matrixLayer(s.get(), dots);
     }
     }

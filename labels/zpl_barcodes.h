@@ -8,7 +8,7 @@
 
 namespace arven::labels::zpl {
 
-struct BarcodeSpec {
+struct BarcodeOptions {
     enum class Type { Code128, Ean13, Interleaved2of5, QrCode, DataMatrix };
     Type type = Type::Code128;
     int moduleWidth = 2;     // ^BY w: narrow bar in dots
@@ -24,7 +24,7 @@ struct BarcodeSpec {
 
 // The barcode of `data` (the ^FD bytes); a null layer and `problem` set
 // when the data cannot be encoded.
-Layer barcodeLayer(const BarcodeSpec& spec, const QByteArray& data, QString* problem);
+Layer barcodeLayer(const BarcodeOptions& options, const QByteArray& data, QString* problem);
 
 // ^BC field data in its subset-invocation form (">;", ">:", ">9", ">5",
 // ">6", ">7", ">>") as plain data: the symbol is encoded optimally anyway,

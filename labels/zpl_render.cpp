@@ -132,7 +132,7 @@ private:
         char fontOrientation = 0;
         bool reverse = false;
         std::optional<TextBlock> block;
-        std::optional<BarcodeSpec> barcode;
+        std::optional<BarcodeOptions> barcode;
         char barcodeOrientation = 'N';
         std::optional<Layer> graphic;
         QByteArray data;
@@ -267,7 +267,7 @@ private:
         if (field_.graphic) {
             layer = std::move(*field_.graphic);
         } else if (field_.barcode && field_.hasData) {
-            if (field_.barcode->type == BarcodeSpec::Type::Code128 && field_.data.contains(">8"))
+            if (field_.barcode->type == BarcodeOptions::Type::Code128 && field_.data.contains(">8"))
                 problems_ << QStringLiteral("^BC: FNC1 (>8) não codificado em ^FD%1").arg(QString::fromUtf8(field_.data));
             layer = barcodeLayer(*field_.barcode, fieldBytes(), &problem);
             rotation = degrees(field_.barcodeOrientation);
@@ -328,9 +328,9 @@ private:
 
     void barcodeCommand(const Command& c, const QList<QByteArray>& p)
     {
-        BarcodeSpec s;
-        s.type = c.code == "BC" ? BarcodeSpec::Type::Code128
-                 : c.code == "BE" ? BarcodeSpec::Type::Ean13 : BarcodeSpec::Type::Interleaved2of5;
+        BarcodeOptions s;
+        s.type = c.code == "BC" ? BarcodeOptions::Type::Code128
+                 : c.code == "BE" ? BarcodeOptions::Type::Ean13 : BarcodeOptions::Type::Interleaved2of5;
         field_.barcodeOrientation = orientation(p, 0, fieldOrientation_);
         s.moduleWidth = byWidth_;
         s.ratio = byRatio_;
@@ -348,16 +348,16 @@ private:
 
     void matrixCommand(const Command& c, const QList<QByteArray>& p)
     {
-        BarcodeSpec s;
+        BarcodeOptions s;
         s.moduleWidth = byWidth_;
         s.height = byHeight_;
         if (c.code == "BQ") {
-            s.type = BarcodeSpec::Type::QrCode;
+            s.type = BarcodeOptions::Type::QrCode;
             field_.barcodeOrientation = 'N';
             const int byDpi = dpi_ >= 600 ? 6 : dpi_ >= 300 ? 3 : 2;
             s.magnification = std::clamp(toInt(p, 2, byDpi), 1, 100);
         } else {
-            s.type = BarcodeSpec::Type::DataMatrix;
+            s.type = BarcodeOptions::Type::DataMatrix;
             field_.barcodeOrientation = orientation(p, 0, fieldOrientation_);
             s.moduleSize = toInt(p, 1, 0);
             const int quality = toInt(p, 2, 0);
