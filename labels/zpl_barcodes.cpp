@@ -86,6 +86,40 @@ Layer linearLayer(const zint_symbol* s, const BarcodeOptions& options, bool twoW
     return l;
 }
 
+// EAN-13 as retail symbols print: the guard bars run down into the digits,
+// the first digit stands left of the bars, six digits under each half.
+Layer ean13Layer(const zint_symbol* s, const BarcodeOptions& options)
+{
+    const QString digits = QString::fromUtf8(reinterpret_cast<const char*>(s->text)).remove(QLatin1Char(' '));
+    const int mw = options.moduleWidth;
+    if (!options.printText || options.textAbove || digits.size() != 13 || s->width != 95)
+        return linearLayer(s, options, false);
+    TextStyle ts{options.textFamily, std::max(10, 9 * mw + 2), std::max(8, 8 * mw)};
+    const int left = 7 * mw;  // room for the first digit
+    const int gap = std::max(2, mw);
+    const int guardExtra = (gap + ts.height) / 2;
+    Layer l;
+    l.ink = blankInk(left + 95 * mw, options.height + gap + ts.height);
+    {
+        QPainter p(&l.ink);
+        auto isGuard = [](int m) { return m < 3 || (m >= 45 && m < 50) || m >= 92; };
+        for (int m = 0; m < 95; ++m)
+            if (moduleSet(s, 0, m))
+                p.fillRect(left + m * mw, 0, mw, options.height + (isGuard(m) ? guardExtra : 0), Qt::black);
+        auto digitAt = [&](int i, double centre) {
+            const Layer t = textLayer(digits.mid(i, 1), ts);
+            p.drawImage(QPointF(centre - t.box.width() / 2, options.height + gap - t.box.top()), t.ink);
+        };
+        digitAt(0, left / 2.0);
+        for (int i = 0; i < 6; ++i) digitAt(1 + i, left + (3 + 7 * i + 3.5) * mw);
+        for (int i = 0; i < 6; ++i) digitAt(7 + i, left + (50 + 7 * i + 3.5) * mw);
+    }
+    // ^FO places the bars; the first digit hangs to their left.
+    l.box = QRectF(left, 0, 95 * mw, l.ink.height());
+    l.typesetOrigin = QPointF(left, options.height);
+    return l;
+}
+
 Layer matrixLayer(const zint_symbol* s, int dots)
 {
     dots = std::max(1, dots);
@@ -148,7 +182,7 @@ Layer barcodeLayer(const BarcodeOptions& options, const QByteArray& data, QStrin
         QByteArray digits = data.left(12);
         if (digits.size() < 12) digits = QByteArray(12 - digits.size(), '0') + digits;
         const Symbol s = encode(BARCODE_EANX, digits, problem);
-        return s ? linearLayer(s.get(), options, false) : Layer{};
+        return s ? ean13Layer(s.get(), options) : Layer{};
     }
     case BarcodeOptions::Type::Interleaved2of5: {
         const Symbol s = encode(BARCODE_C25INTER, data, problem, [&](zint_symbol* z) { z->option_2 = options.checkDigit ? 1 : 0; });
