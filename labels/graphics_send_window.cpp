@@ -2,6 +2,8 @@
 #include "labels/graphics_send_window.h"
 
 #include "labels/graphics_upload_window.h"
+#include "labels/zpl_object_store.h"
+#include "labels/zpl_render.h"
 #include "labels/port_output.h"
 #include "platform/data/errors.h"
 #include "platform/os/codepage.h"
@@ -106,8 +108,11 @@ bool TF_ImpressaoGRF7_Enviar::sendCurrent(const QString& estacao)
         Q_ArqGRF->open();
         const QString content = Q_ArqGRF->eof() ? QString() : Q_ArqGRF->field(0).asString();
         // Exactly as stored: no line end, nothing before or after.
-        port->write(defaultPrinter ? os::toWindows1252(content) : content.toUtf8());
+        const QByteArray bytes = defaultPrinter ? os::toWindows1252(content) : content.toUtf8();
+        port->write(bytes);
         port->close();
+        // The preview of labels for this port now finds the graphic, as the printer does.
+        labels::renderZplLabels(bytes, 203, &labels::printerStore(sPorta));
 
         Memo1->appendPlainText(QStringLiteral("SUCESSO: Arquivo ") + nome + QStringLiteral(" OK!"));
         files->edit();

@@ -2,6 +2,7 @@
 #include "labels/graphics_upload_window.h"
 
 #include "labels/graphics_send_window.h"
+#include "labels/layout_graphics.h"
 #include "labels/port_file.h"
 #include "labels/port_window.h"
 #include "platform/ui/dialogs.h"
@@ -9,6 +10,8 @@
 #include "session/global_library.h"
 
 #include <QBoxLayout>
+#include <QListWidget>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -117,6 +120,46 @@ TF_ImpressaoGRF7::TF_ImpressaoGRF7(QWidget* owner) : TCF_Single_Form7(owner)
     cxGridLayoutDBTV->setOptionsInserting(false);
     cxGridLayoutDBTV->setOptionsDeleting(false);
     layouts->addWidget(cxGridLayout, 1);
+
+    tabGraficos = PageControl1->addPage(QStringLiteral("tabGraficos"), QStringLiteral("Gráficos"));
+    auto* pictures = new QVBoxLayout(tabGraficos);
+    lstGraficos = new QListWidget(tabGraficos);
+    lstGraficos->setObjectName(QStringLiteral("lstGraficos"));
+    lstGraficos->setViewMode(QListView::IconMode);
+    lstGraficos->setResizeMode(QListView::Adjust);
+    lstGraficos->setIconSize(QSize(256, 128));
+    lstGraficos->setSpacing(8);
+    pictures->addWidget(lstGraficos, 1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { showPackagePictures(); });
+    Q_Grf->afterScroll = [this](data::ClientDataSet&) { showPackagePictures(); };
+}
+
+void TF_ImpressaoGRF7::showPackagePictures()
+{
+    if (PageControl1->ActivePage() != tabGraficos) return;
+    lstGraficos->clear();
+    if (!Q_Grf->active() || Q_Grf->isEmpty()) return;
+    data::Query q(mainConnection());
+    q.setSQL(QStringList{QStringLiteral("SELECT G.NOME_ARQUIVO, G.ARQUIVO FROM ARVEN_PCP.ARQUIVOS_GRF G"),
+                         QStringLiteral(" WHERE G.ID_PACOTE_GRF = :ID_PACOTE_GRF ORDER BY G.ID_ARQUIVOS_GRF")});
+    q.paramByName(QStringLiteral("ID_PACOTE_GRF")).setAsFloat(Q_Grf->fieldByName(QStringLiteral("ID_PACOTE_GRF")).asFloat());
+    q.open();
+    for (; !q.eof(); q.next()) {
+        // What the file leaves in the printer, as the send window writes it (UTF-8).
+        const QImage picture = labels::graphicFilePicture(q.field(1).asString().toUtf8());
+        auto* item = new QListWidgetItem(lstGraficos);
+        const QString name = q.field(0).asString();
+        if (picture.isNull()) {
+            item->setText(name + QStringLiteral(" (sem gráfico)"));
+            continue;
+        }
+        item->setText(QStringLiteral("%1 (%2 x %3 pontos)").arg(name).arg(picture.width()).arg(picture.height()));
+        // Small graphics are shown with their dots doubled, never smoothed.
+        QPixmap pixmap = QPixmap::fromImage(picture);
+        if (picture.width() * 2 <= 256 && picture.height() * 2 <= 128) pixmap = pixmap.scaled(picture.size() * 2);
+        item->setIcon(QIcon(pixmap));
+        item->setData(Qt::UserRole, picture);
+    }
 }
 
 TF_ImpressaoGRF7::~TF_ImpressaoGRF7()

@@ -3,6 +3,8 @@
 // printer graphics packages, those of the company's classification layout
 // ticked on opening (key list 99), the port choice and the way to the
 // files of the ticked packages (key list 1). Ticks live in memory only.
+// A third tab, "Gráficos" (tabGraficos, list lstGraficos), shows the
+// picture each file of the focused package leaves in a printer.
 #include "forms/single_form.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_source.h"
@@ -11,6 +13,8 @@
 #include "platform/ui/grid_view.h"
 
 #include <memory>
+
+class QListWidget;
 
 namespace arven {
 
@@ -34,6 +38,8 @@ public:
     ui::SpeedButton* b_InverterSelecao;
     ui::Panel* cxGridLayout;
     ui::GridView* cxGridLayoutDBTV;
+    QWidget* tabGraficos;
+    QListWidget* lstGraficos;
 
     // The lists: packages (with the tick), layouts of key list 99, their
     // packages, and the files of the packages in key list 1.
@@ -65,6 +71,8 @@ private:
     static List makeList(const QString& name, const QStringList& sql);
     // Sets SELECIONADO on every package row to what `tick` makes of it.
     void setTicks(const std::function<int(int)>& tick);
+    // Fills lstGraficos with the files of the focused package, while its tab shows.
+    void showPackagePictures();
 
     List grf_, layout_, grfItem_;
     std::unique_ptr<data::Query> expGrf_;

@@ -65,7 +65,7 @@ void PortSink::endLines(bool completed)
 
 void BufferSink::label(const QString& text)
 {
-    const QByteArray bytes = labelBytes(text, porta_);
+    const QByteArray bytes = portBytes(text, porta_);
     if (!bytes.isEmpty()) jobs_.push_back(bytes);
 }
 

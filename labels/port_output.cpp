@@ -77,7 +77,7 @@ QString portStageMessage(PortStage stage, const QString& port)
     return {};
 }
 
-QByteArray labelBytes(const QString& Texto, const QString& Porta)
+QByteArray portBytes(const QString& Texto, const QString& Porta)
 {
     if (isBlankText(Texto)) return {};
     const QString line = Texto + QStringLiteral("\r\n");
@@ -88,7 +88,7 @@ void EnviarImpressora(const QString& Texto, const QString& Porta)
 {
     if (isBlankText(Texto)) return;
     const bool defaultPrinter = Porta == QLatin1String("TSPRN");
-    const QByteArray bytes = labelBytes(Texto, Porta);
+    const QByteArray bytes = portBytes(Texto, Porta);
     PortStage stage = PortStage::Associate;
     try {
         std::unique_ptr<PortChannel> channel =

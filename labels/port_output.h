@@ -62,10 +62,9 @@ QString portDevicePath(const QString& port);
 // The operator's message for a failure at `stage` of `port`.
 QString portStageMessage(PortStage stage, const QString& port);
 
-// The bytes one label reaches `Porta` as: empty when the text is only
-// blanks and control characters (nothing is sent); "TSPRN" (exact case)
-// gets Windows-1252, any other port UTF-8; always ending with CR LF.
-QByteArray labelBytes(const QString& Texto, const QString& Porta);
+// The bytes EnviarImpressora writes for `Texto` on `Porta` (empty for a
+// blank text): what the label preview draws.
+QByteArray portBytes(const QString& Texto, const QString& Porta);
 
 // Writes one label: nothing when the text is only blanks and control
 // characters; "TSPRN" (exact case) goes to the default printer in

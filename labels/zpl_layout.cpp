@@ -131,61 +131,130 @@ QString fillPlaceholders(const QString& layout, const data::Query& row)
 
 }  // namespace labels
 
+namespace {
+
+// The workstation's printer resolution code: "1" when it has no row.
+QString resolutionCode(data::Connection* c)
+{
+    data::Query q(c);
+    q.setSQL(QStringList{
+        QStringLiteral("SELECT B.RESOLUCAO_IMPRESSORA_ZEBRA FROM arven_pcp.parametro_balanca b"),
+        QStringLiteral(" WHERE b.codigo_empresa = ARVEN.PKG_ARVEN.Get_Empresa AND b.estacao = :estacao")});
+    q.paramByName(QStringLiteral("estacao")).setAsString(NomeEstacao());
+    q.open();
+    return q.eof() ? QStringLiteral("1") : q.field(0).asString();
+}
+
+struct StoredLayout {
+    QString statement;
+    QString label;  // empty for a code that selects no text
+};
+
+// The layout's statement and the label text of `code`, with the checks and
+// messages of a missing layout or a blank statement or text.
+StoredLayout loadLayout(data::Connection* c, double IdLayout, const QString& code)
+{
+    data::Query q(c);
+    q.setSQL(QStringList{
+        QStringLiteral("SELECT L.SQL, L.LAYOUT_ETIQUETA, L.LAYOUT_ETIQUETA_300dpi, L.LAYOUT_ETIQUETA_600dpi"),
+        QStringLiteral("  FROM ARVEN_VEN.LAYOUT_EXP L"),
+        QStringLiteral(" WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND L.NOVO_LAYOUT = 1")});
+    q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(IdLayout);
+    q.open();
+    const QString id = idText(IdLayout);
+    if (q.eof())
+        throw Exception(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
+    StoredLayout out;
+    out.statement = q.field(0).asString();
+    if (isBlank(out.statement))
+        throw Exception(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id +
+                        QStringLiteral(") está vazio. Por favor verifique."));
+    const struct {
+        const char* code;
+        int column;
+        const char* dpi;
+    } versions[] = {{"1", 1, "203"}, {"2", 2, "300"}, {"3", 3, "600"}};
+    for (const auto& v : versions) {
+        if (code != QLatin1String(v.code)) continue;
+        out.label = q.field(v.column).asString();
+        if (isBlank(out.label))
+            throw Exception(QStringLiteral("O campo Código ZPL ") + QLatin1String(v.dpi) +
+                            QStringLiteral(" dpi do Layout Etiqueta (") + id +
+                            QStringLiteral(") está vazio. Por favor verifique."));
+    }
+    // Any other code selects no text: every label is blank and nothing is sent.
+    return out;
+}
+
+// Binds the caller's parameters to the data statement, opens it and fills
+// one label per row.
+std::vector<QString> fillRows(data::Query& data, const QString& label, const TParametrosEtiquetaList& Params,
+                              double IdLayout)
+{
+    for (data::Param& p : data.params()) {
+        if (!Params.GetParam(p.name()))
+            throw Exception(QStringLiteral("Parâmetro (") + p.name() +
+                            QStringLiteral(") informado no SQL do Layout de Etiqueta (") + idText(IdLayout) +
+                            QStringLiteral(") não previsto na Rotina de Impressão"));
+    }
+    for (data::Param& p : data.params()) {
+        const TParametrosEtiqueta* r = Params.GetParam(p.name());
+        p.setDataType(r->tipoDados);
+        p.setValue(r->valor);
+    }
+    data.open();
+    std::vector<QString> labels;
+    for (; !data.eof(); data.next()) labels.push_back(labels::fillPlaceholders(label, data));
+    return labels;
+}
+
+}  // namespace
+
+namespace labels {
+
+int dpiForResolutionCode(const QString& code)
+{
+    if (code == QLatin1String("1")) return 203;
+    if (code == QLatin1String("2")) return 300;
+    if (code == QLatin1String("3")) return 600;
+    return 0;
+}
+
+ComposedLabels composeZplLabels(const TParametrosEtiquetaList& Params, const QString& SQL, double IdLayout,
+                                const QString& resolution)
+{
+    data::Connection* c = mainConnection();
+    ComposedLabels out;
+    out.resolutionCode = resolution.isEmpty() ? resolutionCode(c) : resolution;
+    out.dpi = dpiForResolutionCode(out.resolutionCode);
+    const StoredLayout layout = loadLayout(c, IdLayout, out.resolutionCode);
+    data::Query data(c);
+    data.setSQL(SQL.isEmpty() ? layout.statement : SQL);
+    struct Release {
+        data::Query& q;
+        ~Release() { q.close(); }
+    } release{data};
+    for (QString& text : fillRows(data, layout.label, Params, IdLayout)) out.texts << std::move(text);
+    return out;
+}
+
+ComposedLabels composeZplLabels(const data::Query& Query, const QString& SQL, double IdLayout)
+{
+    return composeZplLabels(parametersOf(Query), SQL, IdLayout);
+}
+
+}  // namespace labels
+
 namespace labels {
 
 void composeZplLayout(const TParametrosEtiquetaList& Params, const QString& SQL, ui::Gauge* Gauge,
                       double IdLayout, LabelSink& sink, bool stampUsage)
 {
     data::Connection* c = mainConnection();
-
-    // The workstation's printer resolution picks the label text.
-    QString code = QStringLiteral("1");
-    {
-        data::Query q(c);
-        q.setSQL(QStringList{
-            QStringLiteral("SELECT B.RESOLUCAO_IMPRESSORA_ZEBRA FROM arven_pcp.parametro_balanca b"),
-            QStringLiteral(" WHERE b.codigo_empresa = ARVEN.PKG_ARVEN.Get_Empresa AND b.estacao = :estacao")});
-        q.paramByName(QStringLiteral("estacao")).setAsString(NomeEstacao());
-        q.open();
-        if (!q.eof()) code = q.field(0).asString();
-    }
-
-    QString statement;
-    QString label;
-    {
-        data::Query q(c);
-        q.setSQL(QStringList{
-            QStringLiteral("SELECT L.SQL, L.LAYOUT_ETIQUETA, L.LAYOUT_ETIQUETA_300dpi, L.LAYOUT_ETIQUETA_600dpi"),
-            QStringLiteral("  FROM ARVEN_VEN.LAYOUT_EXP L"),
-            QStringLiteral(" WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND L.NOVO_LAYOUT = 1")});
-        q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(IdLayout);
-        q.open();
-        const QString id = idText(IdLayout);
-        if (q.eof())
-            throw Exception(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
-        statement = q.field(0).asString();
-        if (isBlank(statement))
-            throw Exception(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id +
-                            QStringLiteral(") está vazio. Por favor verifique."));
-        const struct {
-            const char* code;
-            int column;
-            const char* dpi;
-        } versions[] = {{"1", 1, "203"}, {"2", 2, "300"}, {"3", 3, "600"}};
-        for (const auto& v : versions) {
-            if (code != QLatin1String(v.code)) continue;
-            label = q.field(v.column).asString();
-            if (isBlank(label))
-                throw Exception(QStringLiteral("O campo Código ZPL ") + QLatin1String(v.dpi) +
-                                QStringLiteral(" dpi do Layout Etiqueta (") + id +
-                                QStringLiteral(") está vazio. Por favor verifique."));
-        }
-        // Any other code selects no text: every label is blank and nothing is sent.
-    }
-    if (!SQL.isEmpty()) statement = SQL;
+    const StoredLayout layout = loadLayout(c, IdLayout, resolutionCode(c));
 
     data::Query data(c);
-    data.setSQL(statement);
+    data.setSQL(SQL.isEmpty() ? layout.statement : SQL);
     // From here on the usage is stamped, the statement released and the
     // gauge hidden, whatever happens.
     struct Finish {
@@ -200,29 +269,15 @@ void composeZplLayout(const TParametrosEtiquetaList& Params, const QString& SQL,
         ~Release() { q.close(); }
     } release{data};
     try {
-        for (data::Param& p : data.params()) {
-            if (!Params.GetParam(p.name()))
-                throw Exception(QStringLiteral("Parâmetro (") + p.name() +
-                                QStringLiteral(") informado no SQL do Layout de Etiqueta (") + idText(IdLayout) +
-                                QStringLiteral(") não previsto na Rotina de Impressão"));
-        }
-        for (data::Param& p : data.params()) {
-            const TParametrosEtiqueta* r = Params.GetParam(p.name());
-            p.setDataType(r->tipoDados);
-            p.setValue(r->valor);
-        }
-        data.open();
         // The rows are read first so that the gauge's maximum is their number.
-        std::vector<QString> texts;
-        for (; !data.eof(); data.next())
-            texts.push_back(fillPlaceholders(label, data));
+        const std::vector<QString> labels = fillRows(data, layout.label, Params, IdLayout);
         if (Gauge) {
             Gauge->setVisible(true);
             Gauge->setMinimum(0);
-            Gauge->setMaxValue(std::max<int>(1, static_cast<int>(texts.size())));
+            Gauge->setMaxValue(std::max<int>(1, static_cast<int>(labels.size())));
             Gauge->setProgress(0);
         }
-        for (const QString& text : texts) {
+        for (const QString& text : labels) {
             sink.label(text);
             if (Gauge) Gauge->setProgress(Gauge->Progress() + 1);
         }

@@ -5,6 +5,7 @@
 #include "platform/data/field_type.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -78,6 +79,25 @@ QString fillPlaceholders(const QString& layout, const data::Query& row);
 // A <<UNICODE NAME>> value: hexadecimal digit pairs of UTF-16 little-endian
 // text; decoding stops at the first pair that is not two hex digits.
 QString decodeUnicodeHex(const QString& digits);
+
+// The printer resolution of a workstation's code: "1" 203, "2" 300, "3"
+// 600 dpi; 0 for any other code.
+int dpiForResolutionCode(const QString& code);
+
+struct ComposedLabels {
+    QStringList texts;       // one label per row, as ImprimirEtiquetaZPL sends them
+    QString resolutionCode;  // the code that chose the label text
+    int dpi = 0;             // its resolution (0: a code that selects no text)
+};
+// The labels ImprimirEtiquetaZPL would send, composed the same way and with
+// the same checks and messages, without sending anything or stamping the
+// layout's usage: for the preview. `resolution` ("1", "2", "3") replaces
+// the workstation's code when not empty.
+ComposedLabels composeZplLabels(const TParametrosEtiquetaList& Params, const QString& SQL, double IdLayout,
+                                const QString& resolution = {});
+// The same with the parameters of a prepared query, as the query form of
+// ImprimirEtiquetaZPL takes them.
+ComposedLabels composeZplLabels(const data::Query& Query, const QString& SQL, double IdLayout);
 }  // namespace labels
 
 }  // namespace arven

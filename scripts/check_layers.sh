@@ -28,6 +28,7 @@ declare -A allowed=(
   [host]="platform/data platform/os platform/ui session search library"
   [tools/arven-sql]="platform/data platform/sql platform/server"
   [tools/arven-demo-db]="platform/data platform/os platform/sql platform/server"
+  [tools/arven-label]="platform/data platform/os platform/server platform/ui session labels library"
   [bench]="platform/data platform/os platform/sql platform/server platform/ui session search components forms eartag labels library"
   [fuzz]="platform/data platform/sql"
 )

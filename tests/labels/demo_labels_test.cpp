@@ -1,6 +1,11 @@
 // The demo plant's label layouts print whole labels: every placeholder of the
-// text layout is filled at each resolution, the UTF-16 product name decoded.
+// text layout is filled at each resolution, the UTF-16 product name decoded;
+// and the preview draws them whole, with the layout's graphics.
+#include "labels/layout_graphics.h"
 #include "labels/zpl_layout.h"
+#include "labels/port_output.h"
+#include "labels/zpl_object_store.h"
+#include "labels/zpl_render.h"
 #include "platform/data/errors.h"
 #include "platform/data/query.h"
 #include "platform/os/environment.h"
@@ -13,6 +18,7 @@
 #include <QTemporaryDir>
 
 using namespace arven;
+using namespace arven::labels;
 using namespace arven::labels_testing;
 
 namespace {
@@ -29,31 +35,30 @@ public:
 
 }  // namespace
 
-TEST(DemoLabels, TextLayoutPrintsSixLabelsPerCarcassAtEachResolution)
-{
-    ui::ensureApplication();
-    QTemporaryDir dir;
-    server::DemoOptions o;
-    o.today = QDate(2024, 12, 13);
-    o.hashCost = server::HashCost::Minimal;
-    const QString file = dir.filePath(QStringLiteral("demo.db"));
-    const server::DemoPlant plant = server::createDemoDatabase(file, o);
-
-    Station station;
-    const os::Environment* previousEnv = os::setEnvironment(&station);
-    Global_Library = new TGlobal_Library;
-    Global_Library->setRolePassword(plant.rolePassword);
-    data::Connection& c = Global_Library->DBXConnection;
-    c.setDriverFactory(server::suiteDriverFactory());
-    c.params().set(QStringLiteral("Database"), file);
-    c.params().set(QStringLiteral("User_Name"), plant.logins.front().username);
-    c.params().set(QStringLiteral("Password"), plant.logins.front().password);
-    c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-    c.open();
-
-    TParametrosEtiquetaList params;
-    QByteArray cracha;
+// A demo plant, the connection module logged in on company 1, and the
+// parameters of its first finished carcass.
+class DemoLabels : public ::testing::Test {
+protected:
+    void SetUp() override
     {
+        ui::ensureApplication();
+        server::DemoOptions o;
+        o.today = QDate(2024, 12, 13);
+        o.hashCost = server::HashCost::Minimal;
+        const QString file = dir.filePath(QStringLiteral("demo.db"));
+        const server::DemoPlant plant = server::createDemoDatabase(file, o);
+
+        previousEnv = os::setEnvironment(&station);
+        Global_Library = new TGlobal_Library;
+        Global_Library->setRolePassword(plant.rolePassword);
+        data::Connection& c = Global_Library->DBXConnection;
+        c.setDriverFactory(server::suiteDriverFactory());
+        c.params().set(QStringLiteral("Database"), file);
+        c.params().set(QStringLiteral("User_Name"), plant.logins.front().username);
+        c.params().set(QStringLiteral("Password"), plant.logins.front().password);
+        c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+        c.open();
+
         data::Query carcass(&c);
         carcass.setSQL(QStringLiteral("SELECT CRACHA, DATA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 1 "
                                       "AND PROCEDENCIA_FINAL IS NOT NULL ORDER BY ID_REGISTRO_ABATE"));
@@ -64,7 +69,22 @@ TEST(DemoLabels, TextLayoutPrintsSixLabelsPerCarcassAtEachResolution)
         params.Add({QStringLiteral("CRACHA"), carcass.field(0).value(), data::FieldType::String});
         cracha = carcass.field(0).asString().toUtf8();
     }
+    void TearDown() override
+    {
+        delete Global_Library;
+        Global_Library = nullptr;
+        os::setEnvironment(previousEnv);
+    }
 
+    QTemporaryDir dir;
+    Station station;
+    const os::Environment* previousEnv = nullptr;
+    TParametrosEtiquetaList params;
+    QByteArray cracha;
+};
+
+TEST_F(DemoLabels, TextLayoutPrintsSixLabelsPerCarcassAtEachResolution)
+{
     const struct {
         const char* station;
         const char* bigFont;
@@ -75,6 +95,10 @@ TEST(DemoLabels, TextLayoutPrintsSixLabelsPerCarcassAtEachResolution)
         CapturePorts ports;
         EXPECT_TRUE(ImprimirEtiquetaZPL(params, QStringLiteral("LPT1"), {}, nullptr, 1));
         ASSERT_EQ(ports.ports.size(), 6);
+        // The preview composes the very bytes the port got.
+        const labels::ComposedLabels composed = labels::composeZplLabels(params, {}, 1);
+        ASSERT_EQ(composed.texts.size(), 6);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(labels::portBytes(composed.texts[i], QStringLiteral("LPT1")), ports.ports[i].bytes);
         for (const CapturedPort& p : ports.ports) {
             EXPECT_TRUE(p.bytes.startsWith("^XA^CI28\n"));
             EXPECT_TRUE(p.bytes.endsWith("^XZ\n\r\n"));
@@ -84,7 +108,40 @@ TEST(DemoLabels, TextLayoutPrintsSixLabelsPerCarcassAtEachResolution)
             EXPECT_TRUE(p.bytes.contains(QStringLiteral("^FDCARCAÇA BOVINA 牛肉^FS").toUtf8()));
         }
     }
-    delete Global_Library;
-    Global_Library = nullptr;
-    os::setEnvironment(previousEnv);
+}
+
+TEST_F(DemoLabels, PreviewDrawsEveryResolutionWithoutUnknownCommandsOrMarkingTheLayout)
+{
+    ZplObjectStore printer;
+    EXPECT_EQ(loadLayoutGraphics(printer, 1), (QStringList{QStringLiteral("LOGOARV.GRF"), QStringLiteral("SIFUE.GRF"),
+                                                           QStringLiteral("SIFCHN.GRF")}));
+    for (const char* code : {"1", "2", "3"}) {
+        SCOPED_TRACE(code);
+        const labels::ComposedLabels composed = labels::composeZplLabels(params, {}, 1, QString::fromLatin1(code));
+        ASSERT_EQ(composed.texts.size(), 6);
+        EXPECT_EQ(composed.dpi, labels::dpiForResolutionCode(QString::fromLatin1(code)));
+        for (const QString& text : composed.texts) {
+            const ZplLabelImage page = renderZpl(text.toUtf8(), composed.dpi, &printer);
+            ASSERT_FALSE(page.image.isNull());
+            EXPECT_EQ(page.unknownCommands, QStringList());
+            EXPECT_EQ(page.problems, QStringList());
+        }
+    }
+    // The workstation's own code when none is given: BALANCA02 prints at 300 dpi.
+    station.clientName = QStringLiteral("BALANCA02");
+    const labels::ComposedLabels own = labels::composeZplLabels(params, {}, 1);
+    EXPECT_EQ(own.dpi, 300);
+    // The query form takes the parameters of a prepared query, as the printing's does.
+    data::Query carcass(&Global_Library->DBXConnection);
+    carcass.setSQL(QStringLiteral("SELECT 1 FROM DUAL WHERE :DATA_ABATE IS NOT NULL AND :EMPRESA = 1 AND :CRACHA IS NOT NULL"));
+    for (const char* name : {"DATA_ABATE", "EMPRESA", "CRACHA"}) {
+        const TParametrosEtiqueta* p = params.GetParam(QString::fromLatin1(name));
+        carcass.paramByName(p->nome).setDataType(p->tipoDados);
+        carcass.paramByName(p->nome).setValue(p->valor);
+    }
+    EXPECT_EQ(labels::composeZplLabels(carcass, {}, 1).texts, own.texts);
+    data::Query stamp(&Global_Library->DBXConnection);
+    stamp.setSQL(QStringLiteral("SELECT DATA_ULTIMA_UTILIZACAO FROM ARVEN_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 1"));
+    stamp.open();
+    EXPECT_TRUE(stamp.field(0).isNull());
 }

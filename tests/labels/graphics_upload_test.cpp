@@ -5,6 +5,7 @@
 #include "labels/graphics_send_window.h"
 #include "labels/graphics_upload_window.h"
 #include "labels/port_output.h"
+#include "labels/zpl_object_store.h"
 #include "platform/data/errors.h"
 #include "platform/os/settings.h"
 #include "port_capture.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QLayout>
+#include <QListWidget>
 
 using namespace arven;
 using namespace arven::labels_testing;
@@ -188,6 +190,8 @@ TEST_F(GraphicsUploadTest, AnUnavailablePortFailsEveryFileAndTheRunEndsWithTheWa
 TEST_F(GraphicsUploadTest, ASuccessfulSendWritesTheStoredContentAndLogsEachFile)
 {
     portFile(QStringLiteral("COM2"));
+    labels::ZplObjectStore& printer = labels::printerStore(QStringLiteral("COM2"));
+    printer.clear();
     CapturePorts ports;
     dialogs.expect(QStringLiteral("É Necessário selecionar ao menos um arquivo!"), ui::mrOk, ui::DialogType::Warning);
     dialogs.expect(QStringLiteral("Procedimento de Envio concluído!"), ui::mrOk, ui::DialogType::Information);
@@ -221,6 +225,34 @@ TEST_F(GraphicsUploadTest, ASuccessfulSendWritesTheStoredContentAndLogsEachFile)
     EXPECT_TRUE(ports.ports[1].closed && ports.ports[1].released);
     EXPECT_EQ(logRows(), (QStringList{QStringLiteral("30|LOGOS|LOGO.GRF|OPERADOR|BALANCA01|COM2"),
                                       QStringLiteral("70|SELOS|SELO.GRF|OPERADOR|BALANCA01|COM2")}));
+    // The label preview for COM2 now recalls what was sent there, and only that.
+    EXPECT_EQ(printer.names(), (QStringList{QStringLiteral("LOGO.GRF"), QStringLiteral("SELO.GRF")}));
+    EXPECT_TRUE(labels::printerStore(QStringLiteral("LPT1")).graphic(QStringLiteral("LOGO.GRF")).isNull());
+}
+
+TEST_F(GraphicsUploadTest, TheGraphicsTabShowsThePictureOfEachFileOfTheFocusedPackage)
+{
+    run([](TF_ImpressaoGRF7& w) {
+        auto texts = [&] {
+            QStringList out;
+            for (int i = 0; i < w.lstGraficos->count(); ++i) out << w.lstGraficos->item(i)->text();
+            return out;
+        };
+        EXPECT_EQ(w.lstGraficos->count(), 0);  // filled only while its tab shows
+        w.PageControl1->setActivePage(w.tabGraficos);
+        EXPECT_EQ(texts(), (QStringList{QStringLiteral("LOGO.GRF (8 x 4 pontos)"), QStringLiteral("SIF.GRF (8 x 2 pontos)")}));
+        // LOGO.GRF: rows FF, 00, FF, 00.
+        const QImage logo = w.lstGraficos->item(0)->data(Qt::UserRole).value<QImage>();
+        EXPECT_EQ(logo.pixelIndex(7, 0), 1);
+        EXPECT_EQ(logo.pixelIndex(7, 1), 0);
+        EXPECT_EQ(logo.pixelIndex(0, 2), 1);
+        EXPECT_FALSE(w.lstGraficos->item(0)->icon().isNull());
+        w.Q_Grf->next();  // package 5 has no files
+        EXPECT_EQ(texts(), QStringList());
+        w.Q_Grf->next();
+        EXPECT_EQ(texts(), QStringList{QStringLiteral("SELO.GRF (8 x 1 pontos)")});
+        w.B_Sair->Click();
+    });
 }
 
 TEST_F(GraphicsUploadTest, AFilePortGetsExactlyTheStoredBytes)

@@ -49,7 +49,7 @@ TEST(LabelSink, FieldLinesGoOverOneOpeningInTheSingleByteCodePage)
     buffer.label(QStringLiteral("  \t"));
     ASSERT_EQ(buffer.jobs().size(), 2u);
     EXPECT_EQ(buffer.jobs()[0], ports.ports[1].bytes);
-    EXPECT_EQ(buffer.jobs()[1], labelBytes(QStringLiteral("^XAç^XZ"), QStringLiteral("LPT1")));
+    EXPECT_EQ(buffer.jobs()[1], portBytes(QStringLiteral("^XAç^XZ"), QStringLiteral("LPT1")));
     EXPECT_EQ(buffer.jobs()[1], QByteArray("^XA\xC3\xA7^XZ\r\n"));
 }
 

@@ -1,0 +1,9 @@
+^XA^CI28
+^FX UTF-8 text with CI28, FH hex escapes.
+^PW812^LL609
+^FO20,20^A0N,50,50^FDCARCAÇA BOVINA^FS
+^FO20,90^A0N,40,40^FDAção São João Ñandú^FS
+^FO20,150^A0N,40,40^FDÁÉÍÓÚ àèìòù âêô ãõ ç ü^FS
+^FO20,210^A0N,40,40^FH^FDHex: _C3_A7_C3_A3o^FS
+^FO20,280^A0N,60,60^FDÇÃO ÊXITO^FS
+^XZ
