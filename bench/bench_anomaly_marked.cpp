@@ -39,11 +39,7 @@ struct Session : bench::WindowSession {
     Session() : WindowSession(fill, bench::kThousandDay) {}
 };
 
-// Yes to "for every ticked animal?", OK to anything else.
-class AnswerYes : public ui::DialogService {
-public:
-    int show(const ui::DialogRequest& r) override { return r.buttons & ui::mbYes ? ui::mrYes : ui::mrOk; }
-};
+using bench::AnswerYes;
 
 void BM_PenAnomalyForMarkedAnimals(benchmark::State& state)
 {

@@ -22,25 +22,7 @@ using bench::row;
 void fill(data::Connection& c)
 {
     const QDateTime day(kDay, QTime(0, 0));
-    row(c, QStringLiteral("ARVEN.CONFIG_ARVEN"), {{"ID_CONFIG_ARVEN", 1}, {"VERSAO_RASTREABILIDADE", 2}, {"TIPO_SEQUENCIA_ABATE", QStringLiteral("E")}});
-    row(c, QStringLiteral("ARVEN_FIS.EMPRESA"), {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", QStringLiteral("FRIGORÍFICO")}});
-    row(c, QStringLiteral("ARVEN_RH.FUNCIONARIO"), {{"ID_FUNCIONARIO", 1}, {"NOME", QStringLiteral("SUPERVISOR")},
-        {"USERNAME", QStringLiteral("SUPERVISOR")}, {"VISUALIZA_RASTREABILIDADE", 1}, {"PERMITE_REORGANIZAR_SEQ_ABATE", 1}});
-    row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE"), {{"ID_DESTINO_ABATE", 1}, {"SIGLA", QStringLiteral("EU")}, {"DESCRICAO", QStringLiteral("EU")}});
-    row(c, QStringLiteral("ARVEN_VEN.LAYOUT_EXP"), {{"ID_LAYOUT_EXP", 1}, {"DESCRICAO", QStringLiteral("L")}, {"ATIVO", 1}});
-    row(c, QStringLiteral("ARVEN_PEC.PARAMETROS"), {{"CODIGO_EMPRESA", 1}, {"LAYOUT_ETIQUETA_CLASSIFICACAO", 1},
-        {"UTILIZA_APONTAMENTO_OCORRENCIA", 1}, {"REBAIXAMENTO_PROCEDENCIA", 1}, {"UTILIZA_DESCLASSIFICACAO_BANDA", 1}});
-    row(c, QStringLiteral("ARVEN_PEC.TIPIFICACAO_GADO"), {{"ID_TIPIFICACAO_GADO", 1}, {"DESCRICAO", QStringLiteral("NORMAL")}});
-    row(c, QStringLiteral("ARVEN_PEC.OCORRENCIA_QUALIDADE"), {{"ID_OCORRENCIA_QUALIDADE", 1}, {"CODIGO", QStringLiteral("HEM")}});
-    row(c, QStringLiteral("ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"), {{"SIGLA", QStringLiteral("HEM")}, {"DESCRICAO", QStringLiteral("HEMATOMA")}});
-    row(c, QStringLiteral("ARVEN_PEC.ORDEM_COMPRA_GADO"), {{"ID_ORDEM_COMPRA_GADO", 1}, {"CODIGO_EMPRESA", 1}, {"DATA_ABATE", day}});
-    row(c, QStringLiteral("ARVEN_PEC.RECEBIMENTO_GADO"), {{"ID_RECEBIMENTO_GADO", 1}, {"ID_ORDEM_COMPRA_GADO", 1}, {"CODIGO_EMPRESA", 1}});
-    row(c, QStringLiteral("ARVEN_PEC.ITEM_RECEBIMENTO_GADO"), {{"ID_ITEM_RECEBIMENTO_GADO", 1}, {"ID_RECEBIMENTO_GADO", 1}, {"QUANTIDADE", kAnimals}});
-    row(c, QStringLiteral("ARVEN_PEC.GTA"), {{"ID_GTA", 1}, {"ID_RECEBIMENTO_GADO", 1}, {"CODIGO_EMPRESA", 1}, {"NUMERO_GTA", QStringLiteral("G1")}});
-    row(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE"), {{"ID_LOTE_ABATE", 1}, {"ID_ORDEM_COMPRA_GADO", 1}, {"DATA", day},
-        {"SEQUENCIA", 1}, {"ID_DESTINO_ABATE", 1}});
-    row(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE_CURRAL"), {{"ID_LOTE_ABATE_CURRAL", 1}, {"ID_LOTE_ABATE", 1},
-        {"ID_ITEM_RECEBIMENTO_GADO", 1}, {"RASTREADO", 1}});
+    bench::writeOneLotDay(c, kDay, kAnimals, false);
     // The first 500 animals are females: a filter on the sex shows them.
     for (int i = 1; i <= kAnimals; ++i) {
         const QString dia = QStringLiteral("1055%1").arg(i, 11, 10, QLatin1Char('0'));
@@ -55,14 +37,7 @@ void fill(data::Connection& c)
     }
 }
 
-// Every question answered Yes, every message OK.
-class AnswerYes : public ui::DialogService {
-public:
-    int show(const ui::DialogRequest& r) override
-    {
-        return r.type == ui::DialogType::Confirmation ? ui::mrYes : ui::mrOk;
-    }
-};
+using bench::AnswerYes;
 
 // Animals that have an anomaly.
 qint64 withAnomaly()

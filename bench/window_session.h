@@ -27,6 +27,48 @@ inline void row(data::Connection& c, const QString& table, data::NamedValues val
     server::insertRow(c, table, values);
 }
 
+// The catalogue and purchase chain of a one-lot day: company 1, its
+// supervisor, destination 1 "EU", layout 1 with every company parameter on,
+// typification 1, occurrence and reason "HEM", and lot 1 (tracked, closed
+// or still open) received with `animals` head under GTA 1. The animals are
+// each benchmark's own.
+inline void writeOneLotDay(data::Connection& c, const QDate& day, int animals, bool closed)
+{
+    const QDateTime at(day, QTime(0, 0));
+    row(c, QStringLiteral("ARVEN.CONFIG_ARVEN"), {{"ID_CONFIG_ARVEN", 1}, {"VERSAO_RASTREABILIDADE", 2}, {"TIPO_SEQUENCIA_ABATE", QStringLiteral("E")}});
+    row(c, QStringLiteral("ARVEN_FIS.EMPRESA"), {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", QStringLiteral("FRIGORÍFICO")}});
+    row(c, QStringLiteral("ARVEN_RH.FUNCIONARIO"), {{"ID_FUNCIONARIO", 1}, {"NOME", QStringLiteral("SUPERVISOR")},
+        {"USERNAME", QStringLiteral("SUPERVISOR")}, {"VISUALIZA_RASTREABILIDADE", 1}, {"PERMITE_REORGANIZAR_SEQ_ABATE", 1}});
+    row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE"), {{"ID_DESTINO_ABATE", 1}, {"SIGLA", QStringLiteral("EU")}, {"DESCRICAO", QStringLiteral("EU")}});
+    row(c, QStringLiteral("ARVEN_VEN.LAYOUT_EXP"), {{"ID_LAYOUT_EXP", 1}, {"DESCRICAO", QStringLiteral("L")}, {"ATIVO", 1}});
+    row(c, QStringLiteral("ARVEN_PEC.PARAMETROS"), {{"CODIGO_EMPRESA", 1}, {"LAYOUT_ETIQUETA_CLASSIFICACAO", 1},
+        {"UTILIZA_APONTAMENTO_OCORRENCIA", 1}, {"REBAIXAMENTO_PROCEDENCIA", 1}, {"UTILIZA_DESCLASSIFICACAO_BANDA", 1}});
+    row(c, QStringLiteral("ARVEN_PEC.TIPIFICACAO_GADO"), {{"ID_TIPIFICACAO_GADO", 1}, {"DESCRICAO", QStringLiteral("NORMAL")}});
+    row(c, QStringLiteral("ARVEN_PEC.OCORRENCIA_QUALIDADE"), {{"ID_OCORRENCIA_QUALIDADE", 1}, {"CODIGO", QStringLiteral("HEM")}});
+    row(c, QStringLiteral("ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"), {{"SIGLA", QStringLiteral("HEM")}, {"DESCRICAO", QStringLiteral("HEMATOMA")}});
+    row(c, QStringLiteral("ARVEN_PEC.ORDEM_COMPRA_GADO"), {{"ID_ORDEM_COMPRA_GADO", 1}, {"CODIGO_EMPRESA", 1}, {"DATA_ABATE", at}});
+    row(c, QStringLiteral("ARVEN_PEC.RECEBIMENTO_GADO"), {{"ID_RECEBIMENTO_GADO", 1}, {"ID_ORDEM_COMPRA_GADO", 1}, {"CODIGO_EMPRESA", 1}});
+    row(c, QStringLiteral("ARVEN_PEC.ITEM_RECEBIMENTO_GADO"), {{"ID_ITEM_RECEBIMENTO_GADO", 1}, {"ID_RECEBIMENTO_GADO", 1}, {"QUANTIDADE", animals}});
+    row(c, QStringLiteral("ARVEN_PEC.GTA"), {{"ID_GTA", 1}, {"ID_RECEBIMENTO_GADO", 1}, {"CODIGO_EMPRESA", 1}, {"NUMERO_GTA", QStringLiteral("G1")}});
+    row(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE"), {{"ID_LOTE_ABATE", 1}, {"ID_ORDEM_COMPRA_GADO", 1}, {"DATA", at},
+        {"SEQUENCIA", 1}, {"ID_DESTINO_ABATE", 1}, {"DATA_ENCERRAMENTO", closed ? QVariant(at) : QVariant()},
+        {"USUARIO_ENCERRAMENTO", closed ? QVariant(QStringLiteral("S")) : QVariant()}});
+    row(c, QStringLiteral("ARVEN_PEC.LOTE_ABATE_CURRAL"), {{"ID_LOTE_ABATE_CURRAL", 1}, {"ID_LOTE_ABATE", 1},
+        {"ID_ITEM_RECEBIMENTO_GADO", 1}, {"RASTREADO", 1}});
+}
+
+// Yes to every question, OK to anything else; counts the dialogs that were
+// not questions (a benchmark that expects none can say so).
+class AnswerYes : public ui::DialogService {
+public:
+    int show(const ui::DialogRequest& r) override
+    {
+        if (r.type != ui::DialogType::Confirmation) ++others;
+        return r.type == ui::DialogType::Confirmation ? ui::mrYes : ui::mrOk;
+    }
+    int others = 0;
+};
+
 class AnswerOk : public ui::DialogService {
 public:
     int show(const ui::DialogRequest&) override { return ui::mrOk; }

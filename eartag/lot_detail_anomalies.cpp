@@ -5,6 +5,8 @@
 // was.
 #include "eartag/lot_detail_window.h"
 
+#include "eartag/dataset_shorthands.h"
+
 #include "components/lookup_button.h"
 
 #include "platform/data/errors.h"
@@ -24,10 +26,7 @@ namespace arven {
 
 namespace {
 
-data::DataSetField& F(data::ClientDataSet& ds, const char* name)
-{
-    return ds.fieldByName(QString::fromLatin1(name));
-}
+using eartag::F;
 
 // Whole-animal points: the anomaly covers both half-carcasses.
 bool wholeAnimalPoint(const QString& ponto)
@@ -35,10 +34,7 @@ bool wholeAnimalPoint(const QString& ponto)
     return ponto == QLatin1String("CUR") || ponto == QLatin1String("CAL") || ponto == QLatin1String("CRO");
 }
 
-bool editing(const data::ClientDataSet& ds)
-{
-    return ds.state() == data::DataSetState::Edit || ds.state() == data::DataSetState::Insert;
-}
+using eartag::editing;
 
 void warn(const QString& text)
 {

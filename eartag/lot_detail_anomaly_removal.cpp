@@ -7,6 +7,8 @@
 // statement that writes, so a refused removal changes nothing.
 #include "eartag/lot_detail_window.h"
 
+#include "eartag/dataset_shorthands.h"
+
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/ui/dialogs.h"
@@ -16,15 +18,9 @@ namespace arven {
 
 namespace {
 
-data::DataSetField& F(data::ClientDataSet& ds, const char* name)
-{
-    return ds.fieldByName(QString::fromLatin1(name));
-}
+using eartag::F;
 
-bool editing(const data::ClientDataSet& ds)
-{
-    return ds.state() == data::DataSetState::Edit || ds.state() == data::DataSetState::Insert;
-}
+using eartag::editing;
 
 double asNumber(const QVariant& v)
 {

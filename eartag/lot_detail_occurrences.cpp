@@ -5,6 +5,8 @@
 // checks, nothing derived, nothing for the server to reclassify.
 #include "eartag/lot_detail_window.h"
 
+#include "eartag/dataset_shorthands.h"
+
 #include "platform/data/value.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -14,15 +16,9 @@ namespace arven {
 
 namespace {
 
-data::DataSetField& F(data::ClientDataSet& ds, const char* name)
-{
-    return ds.fieldByName(QString::fromLatin1(name));
-}
+using eartag::F;
 
-bool editing(const data::ClientDataSet& ds)
-{
-    return ds.state() == data::DataSetState::Edit || ds.state() == data::DataSetState::Insert;
-}
+using eartag::editing;
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 // statement on its own, so nothing could be undone afterwards).
 #include "eartag/lot_detail_window.h"
 
+#include "eartag/dataset_shorthands.h"
+
 #include "eartag/lot_list_window.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
@@ -35,10 +37,7 @@ bool lotFlag(const char* field)
     return !data::isNull(v) && data::valueToFloat(v) == 1;
 }
 
-data::DataSetField& F(data::ClientDataSet& ds, const char* name)
-{
-    return ds.fieldByName(QString::fromLatin1(name));
-}
+using eartag::F;
 
 bool changed(data::ClientDataSet& ds, const char* name)
 {

@@ -7,6 +7,8 @@
 // may repeat within a day, and a badge would then find another animal.
 #include "eartag/lot_detail_window.h"
 
+#include "eartag/dataset_shorthands.h"
+
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/ui/application.h"
@@ -26,10 +28,7 @@ namespace {
 // The scratch list that carries the records to delete.
 constexpr int kChaveExclusao = 10;
 
-bool editing(const data::ClientDataSet& ds)
-{
-    return ds.state() == data::DataSetState::Edit || ds.state() == data::DataSetState::Insert;
-}
+using eartag::editing;
 
 void postPending(data::ClientDataSet& ds)
 {
