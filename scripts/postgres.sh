@@ -56,6 +56,9 @@ start)
   bin=$(find_bin)
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
+  # Several test programs may start the same cluster at once: one at a time.
+  exec 9>"$dir/.start.lock"
+  flock 9
   if [ "$(id -u)" -eq 0 ]; then
     id postgres >/dev/null 2>&1 || { echo "postgres.sh: no 'postgres' user to own the cluster" >&2; exit 1; }
     chown postgres: "$dir"
@@ -74,7 +77,7 @@ start)
   fi
   port=$(free_port)
   echo "$port" >"$dir/port"
-  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w -t 60 \
+  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w -t 60 9>&- \
     -o "-p $port -k $dir/socket -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=40 -c shared_buffers=32MB" \
     start >/dev/null || { cat "$dir/data/server.log" >&2; exit 1; }
   if ! as_owner "$bin/psql" -h "$dir/socket" -p "$port" -U postgres -d postgres -Atqc "SELECT 1 FROM pg_database WHERE datname = 'arven'" | grep -q 1; then

@@ -2,7 +2,8 @@
 //   registered extension    -> "X$FULL.NAME"(args)  (dotted package routines too)
 //   NVL(a, b)               -> coalesce(a, b)
 //   NVL2(a, b, c)           -> CASE WHEN a IS NOT NULL THEN b ELSE c END
-//   DECODE(e, s1, r1, ..d)  -> CASE WHEN e IS s1 THEN r1 ... ELSE d END (null matches null)
+//   DECODE(e, s1, r1, ..d)  -> CASE WHEN e IS s1 THEN r1 ... ELSE d END (null matches null;
+//                              IS NOT DISTINCT FROM on PostgreSQL)
 //   COUNT/SUM/AVG/MIN/MAX   -> SQLite's aggregates; analytic OVER (...) kept
 //   TO_CHAR, TO_DATE, TO_NUMBER, TRUNC, ROUND, SUBSTR, INSTR, LENGTH, LPAD,
 //   RPAD, LTRIM, RTRIM, REPLACE, TRANSLATE, UPPER, LOWER, INITCAP, CONCAT,
@@ -171,7 +172,7 @@ ValueType Emitter::func(Expr& e, QString& out)
         ValueType t = ValueType::Unknown;
         size_t i = 1;
         for (; i + 1 < e.args.size(); i += 2) {
-            out += QLatin1String(" WHEN ") + subject + QLatin1String(" IS ");
+            out += QLatin1String(" WHEN ") + subject + (pg() ? QLatin1String(" IS NOT DISTINCT FROM ") : QLatin1String(" IS "));
             expr(*e.args[i], out);
             out += QLatin1String(" THEN ");
             const ValueType r = expr(*e.args[i + 1], out);
@@ -188,6 +189,12 @@ ValueType Emitter::func(Expr& e, QString& out)
 
     if (const OraFunction* f = findOraFunction(name)) {
         arity(f->minArgs, f->maxArgs);
+        if (pg() && name == QLatin1String("CONCAT")) {
+            out += QLatin1String("NULLIF(concat(");
+            args();
+            out += QLatin1String("), '')");
+            return ValueType::Text;
+        }
         out += QLatin1String(f->sqliteName) + QLatin1Char('(');
         auto ts = args();
         out += QLatin1Char(')');

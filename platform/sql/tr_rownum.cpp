@@ -210,6 +210,7 @@ bool Emitter::limitedFrom(const RownumPlan& p, QueryBlock& q, std::vector<TableR
     }
     out += QLatin1String(" LIMIT ") + p.limit + QLatin1Char(')');
     if (!alias.isEmpty()) out += QLatin1String(" AS ") + quoteIdent(alias);
+    else if (pg()) out += QLatin1String(" AS ") + derivedAlias();
     return true;
 }
 
@@ -223,10 +224,13 @@ void Emitter::closeRownum(const RownumPlan& p, QueryBlock& q, std::vector<OrderI
         break;
     case RownumPlan::Shape::WrapBranch:
         out += QLatin1String(" LIMIT ") + p.limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\")");
+        if (pg()) out += QLatin1String(" AS ") + derivedAlias();
         break;
     case RownumPlan::Shape::WrapOrder: {
         // ROWNUM picks rows before ORDER BY sorts them: limit inside, sort outside.
-        out += QLatin1String(" LIMIT ") + p.limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\") ORDER BY ");
+        out += QLatin1String(" LIMIT ") + p.limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\")");
+        if (pg()) out += QLatin1String(" AS ") + derivedAlias();
+        out += QLatin1String(" ORDER BY ");
         for (size_t i = 0; i < orderBy->size(); ++i) {
             OrderItem& o = (*orderBy)[i];
             if (i) out += QLatin1String(", ");

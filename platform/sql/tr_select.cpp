@@ -38,6 +38,7 @@ void Emitter::fail(const QString& message, int tokIndex) const
 
 QString Emitter::tableName(const Name& n) const
 {
+    if (pg()) return pgTableName(n);
     if (n.size() == 1) return quoteIdent(n.parts[0]);
     return quoteIdent(n.parts[0] + QLatin1Char('.') + n.parts[1]);
 }
@@ -100,6 +101,7 @@ void Emitter::select(Select& s, QString& out)
                 out += QLatin1String("SELECT * FROM (");
                 select(*t.paren, out);
                 out += QLatin1Char(')');
+                if (pg()) out += QLatin1String(" AS ") + derivedAlias();
             } else {
                 select(*t.paren, out);
             }
@@ -150,6 +152,7 @@ void Emitter::fromItem(TableRef& r, QString& out, Scope& scope, QSet<QString>& u
         out += QLatin1Char('(');
         select(*r.sub, out);
         out += QLatin1Char(')');
+        if (pg() && r.alias.isEmpty()) out += QLatin1String(" AS ") + derivedAlias();
         break;
     case TableRef::K::Join:
         fromItem(*r.left, out, scope, used);
@@ -181,7 +184,7 @@ void Emitter::selectItems(QueryBlock& q, QString& out, bool fromDualOnly)
                 out += quoteIdent(x.name.parts[0]) + QLatin1String(".*");
             } else if (x.name.size() == 2) {
                 const QString full = x.name.parts[0] + QLatin1Char('.') + x.name.parts[1];
-                QString q = quoteIdent(full);
+                QString q = pg() ? pgTableName(x.name) : quoteIdent(full);
                 for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s) {
                     auto f = s->implicitAlias.constFind(full);
                     if (f != s->implicitAlias.cend()) {

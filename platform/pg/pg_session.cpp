@@ -1,0 +1,109 @@
+// The Session of a PostgreSQL connection (pg_conn.h): statements borrowed
+// from the connection's cache, procedure calls through the extensions, the
+// server clock, COMMIT and ROLLBACK, and the session's variables, kept here
+// and on the server as settings "arven.<name>" (lower case) so that the
+// suite's SQL functions there see the same user, company and NLS settings.
+#include "platform/data/errors.h"
+#include "platform/data/value.h"
+#include "platform/pg/pg_conn.h"
+
+namespace arven::pg {
+
+namespace {
+
+class Borrowed {
+public:
+    Borrowed(PgConn& c, const QString& text) : conn_(c), text_(text), st_(c.acquire(text)) {}
+    ~Borrowed()
+    {
+        if (!st_) return;
+        try {
+            st_->reset();
+            conn_.giveBack(text_, std::move(st_));
+        } catch (...) {
+        }
+    }
+    data::DriverStatement* operator->() const { return st_.get(); }
+
+private:
+    PgConn& conn_;
+    QString text_;
+    std::unique_ptr<data::DriverStatement> st_;
+};
+
+void setServerVariable(PgConn& c, const QString& name, const QVariant& value)
+{
+    const bool null = data::isNull(value);
+    c.run(QStringLiteral("SELECT set_config($1, $2, false)"),
+          {(QStringLiteral("arven.") + name.toLower()).toUtf8(), null ? QByteArray() : data::valueToString(value).toUtf8()},
+          {false, false}, {25, 25});
+}
+
+}  // namespace
+
+QString PgSession::user() const { return conn_.user; }
+
+void PgSession::setUser(const QString& user)
+{
+    setServerVariable(conn_, QStringLiteral("USER"), user);
+    conn_.user = user;
+}
+
+QVariant PgSession::variable(const QString& name) const { return conn_.variables.value(name.toUpper()); }
+
+void PgSession::setVariable(const QString& name, const QVariant& value)
+{
+    setServerVariable(conn_, name, value);
+    conn_.variables.insert(name.toUpper(), value);
+}
+
+QDateTime PgSession::sysdate() const { return conn_.clockNow(); }
+
+sql::ResultSet PgSession::query(const QString& oracleSql, const data::Params& params)
+{
+    if (!conn_.db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    Borrowed st(conn_, oracleSql);
+    st->execute(params);
+    sql::ResultSet rs;
+    if (!st->returnsRows()) return rs;
+    for (const data::ColumnInfo& c : st->columns()) rs.columns << c.name;
+    sql::Row row;
+    while (st->fetch(row)) rs.rows.push_back(row);
+    return rs;
+}
+
+qint64 PgSession::exec(const QString& oracleSql, const data::Params& params)
+{
+    if (!conn_.db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    Borrowed st(conn_, oracleSql);
+    st->execute(params);
+    return st->rowsAffected();
+}
+
+void PgSession::callProcedure(const QString& name, const std::vector<QVariant>& args)
+{
+    const sql::Procedure* p = conn_.options.extensions ? conn_.options.extensions->procedure(name) : nullptr;
+    if (!p) throw EDatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.toUpper()));
+    (*p)(*this, args);
+}
+
+void PgSession::commit()
+{
+    if (!conn_.db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    if (!serverInTransaction(conn_.db)) return;
+    conn_.runRaw("COMMIT");
+    conn_.userTransaction = false;
+    // A block keeps running as one unit after its COMMIT.
+    if (conn_.blockDepth > 0) conn_.runRaw("BEGIN");
+}
+
+void PgSession::rollback()
+{
+    if (!conn_.db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    if (!serverInTransaction(conn_.db)) return;
+    conn_.runRaw("ROLLBACK");
+    conn_.userTransaction = false;
+    if (conn_.blockDepth > 0) conn_.runRaw("BEGIN");
+}
+
+}  // namespace arven::pg
