@@ -16,12 +16,34 @@ namespace {
 
 constexpr size_t kCacheLimit = 256;
 
+// The server's message, after the Oracle number callers know the error by
+// (ORA-00001 for a duplicate key...); a message raised by our own functions
+// already starts with its number.
 QString serverMessage(const pg_result* r, pg_conn* db)
 {
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     QString msg = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(db)).trimmed();
     if (msg.isEmpty()) msg = QStringLiteral("PostgreSQL: unknown error");
-    return msg;
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray code = state ? QByteArray(state) : QByteArray();
+    const char* ora = nullptr;
+    if (code == "23505") ora = "ORA-00001: unique constraint violated";
+    else if (code == "23502") ora = "ORA-01400: cannot insert NULL";
+    else if (code == "23503")
+        ora = msg.startsWith(QLatin1String("update or delete")) ? "ORA-02292: integrity constraint violated - child record found"
+                                                                : "ORA-02291: integrity constraint violated - parent key not found";
+    else if (code == "23514") ora = "ORA-02290: check constraint violated";
+    else if (code == "42P01")
+        ora = msg.startsWith(QLatin1String("sequence")) ? "ORA-02289: sequence does not exist" : "ORA-00942: table or view does not exist";
+    else if (code == "42703") ora = "ORA-00904: invalid identifier";
+    else if (code == "42P07" || code == "42710") ora = "ORA-00955: name is already used by an existing object";
+    else if (code == "22012") ora = "ORA-01476: divisor is equal to zero";
+    else if (code == "22P02") ora = "ORA-01722: invalid number";
+    else if (code == "22008") ora = "ORA-01847: day of month must be between 1 and last day of month";
+    else if (code == "40P01") ora = "ORA-00060: deadlock detected while waiting for resource";
+    else if (code == "55P03") ora = "ORA-00054: resource busy";
+    if (!ora || msg.startsWith(QLatin1String("ORA-"))) return msg;
+    return QLatin1String(ora) + QLatin1String(" (") + msg + QLatin1Char(')');
 }
 
 }  // namespace
@@ -195,6 +217,14 @@ void PgConn::rollback()
 }
 
 bool PgConn::inTransaction() const { return db && userTransaction; }
+
+void PgConn::shareClock()
+{
+    const QByteArray now = options.clock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    if (now == sharedClock_) return;
+    run(QStringLiteral("SELECT set_config('arven.clock', $1, false)"), {now}, {false}, {25});
+    sharedClock_ = now;
+}
 
 QDateTime PgConn::clockNow() const
 {

@@ -97,6 +97,8 @@ public:
     void asStatement(F&& body);
 
     QDateTime clockNow() const;
+    // Sets "arven.clock" to the driver's clock (when it changed since last time).
+    void shareClock();
 
     pg_conn* db = nullptr;
     PgOptions options;
@@ -113,6 +115,7 @@ private:
     std::unordered_map<QString, std::vector<std::unique_ptr<data::DriverStatement>>> cache_;
     size_t cached_ = 0;
     int savepoints_ = 0;
+    QByteArray sharedClock_;
 };
 
 // A statement for any Oracle text: query, DML, DDL, command, COMMIT, block.

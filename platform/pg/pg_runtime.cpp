@@ -15,7 +15,7 @@ namespace arven::pg {
 
 namespace {
 
-constexpr int kVersion = 1;
+constexpr int kVersion = 3;
 
 const char* const kRuntime = R"SQL(
 CREATE TABLE IF NOT EXISTS "ORA$TEMP_TABLES" ("NAME" TEXT PRIMARY KEY, "DDL" TEXT NOT NULL);
@@ -37,7 +37,7 @@ CREATE OR REPLACE FUNCTION ora_sub(a numeric, b numeric) RETURNS numeric LANGUAG
 CREATE OR REPLACE FUNCTION ora_sub(a timestamp, b numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
 SELECT date_trunc('second', a - b * interval '1 day') $f$;
 CREATE OR REPLACE FUNCTION ora_sub(a timestamp, b timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-SELECT round(CAST(extract(epoch FROM a - b) AS numeric) / 86400, 10) $f$;
+SELECT CAST(extract(epoch FROM a - b) AS numeric) / 86400 $f$;
 
 -- Numbers
 CREATE OR REPLACE FUNCTION ora_sign(a numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT sign(a) $f$;
@@ -80,6 +80,8 @@ SELECT CASE WHEN array_position(a, NULL) IS NOT NULL THEN NULL ELSE (SELECT min(
 -- Texts: an empty result is null, as on Oracle.
 CREATE OR REPLACE FUNCTION ora_upper(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT upper(s) $f$;
 CREATE OR REPLACE FUNCTION ora_lower(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT lower(s) $f$;
+CREATE OR REPLACE FUNCTION ora_upper(s numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT ora_to_char(s) $f$;
+CREATE OR REPLACE FUNCTION ora_lower(s numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT ora_to_char(s) $f$;
 CREATE OR REPLACE FUNCTION ora_initcap(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT initcap(s) $f$;
 CREATE OR REPLACE FUNCTION ora_substr(s text, p numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
 SELECT CASE WHEN p < 0 AND -trunc(p) > length(s) THEN NULL
@@ -147,24 +149,57 @@ CREATE OR REPLACE FUNCTION ora_date_format() RETURNS text LANGUAGE sql STABLE AS
 SELECT coalesce(NULLIF(current_setting('arven.nls_date_format', true), ''), 'DD/MM/YYYY HH24:MI:SS') $f$;
 CREATE OR REPLACE FUNCTION ora_to_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
 SELECT regexp_replace(CAST(trim_scale(v) AS text), '^(-?)0\.', '\1.') $f$;
-CREATE OR REPLACE FUNCTION ora_to_char(v numeric, fmt text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
-SELECT NULLIF(to_char(v, fmt), '') $f$;
-CREATE OR REPLACE FUNCTION ora_to_char(v numeric, fmt text, nls text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
-SELECT NULLIF(to_char(v, fmt), '') $f$;
+-- The decimal and group characters: NLS_NUMERIC_CHARACTERS of the call or
+-- of the session ('.,' by default).
+CREATE OR REPLACE FUNCTION ora_numeric_characters(nls text) RETURNS text LANGUAGE sql STABLE AS $f$
+SELECT coalesce(substring(nls FROM '(?i)NLS_NUMERIC_CHARACTERS\s*=\s*''(..)'''),
+                NULLIF(current_setting('arven.nls_numeric_characters', true), ''), '.,') $f$;
+-- A number that does not fit the model shows as #s, one more than the model's width.
+CREATE OR REPLACE FUNCTION ora_to_char(v numeric, fmt text, nls text) RETURNS text LANGUAGE sql STABLE AS $f$
+SELECT CASE WHEN position('#' IN r) > 0 THEN repeat('#', length(regexp_replace(fmt, '^FM', '', 'i')) + 1)
+            ELSE NULLIF(translate(r, '.,', ora_numeric_characters(nls)), '') END
+FROM (SELECT to_char(v, fmt) AS r) AS x $f$;
+CREATE OR REPLACE FUNCTION ora_to_char(v numeric, fmt text) RETURNS text LANGUAGE sql STABLE AS $f$
+SELECT ora_to_char(v, fmt, NULL) $f$;
+-- Oracle's FM holds for the rest of a date model; PostgreSQL's for one element.
+CREATE OR REPLACE FUNCTION ora_date_model(fmt text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+SELECT CASE WHEN fmt ~* '^FM'
+  THEN regexp_replace(substr(fmt, 3), '(YYYY|HH24|HH12|DDD|MONTH|Month|month|DAY|Day|day|DD|MM|HH|MI|SS|D)', 'FM\1', 'g')
+  ELSE fmt END $f$;
 CREATE OR REPLACE FUNCTION ora_to_char(v timestamp) RETURNS text LANGUAGE sql STABLE AS $f$
-SELECT to_char(v, ora_date_format()) $f$;
+SELECT to_char(v, ora_date_model(ora_date_format())) $f$;
 CREATE OR REPLACE FUNCTION ora_to_char(v timestamp, fmt text) RETURNS text LANGUAGE sql STABLE AS $f$
-SELECT NULLIF(to_char(v, fmt), '') $f$;
+SELECT NULLIF(to_char(v, ora_date_model(fmt)), '') $f$;
 CREATE OR REPLACE FUNCTION ora_to_char(v timestamp, fmt text, nls text) RETURNS text LANGUAGE sql STABLE AS $f$
-SELECT NULLIF(to_char(v, fmt), '') $f$;
+SELECT NULLIF(to_char(v, ora_date_model(fmt)), '') $f$;
 CREATE OR REPLACE FUNCTION ora_to_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT v $f$;
+CREATE OR REPLACE FUNCTION ora_to_char(v text, fmt text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT v $f$;
+CREATE OR REPLACE FUNCTION ora_to_char(v text, fmt text, nls text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT v $f$;
 CREATE OR REPLACE FUNCTION ora_to_date(v timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT v $f$;
+CREATE OR REPLACE FUNCTION ora_to_date(v timestamp, fmt text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT v $f$;
+CREATE OR REPLACE FUNCTION ora_to_date(v timestamp, fmt text, nls text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT v $f$;
+-- A text longer than its model refuses, as Oracle's does; a day the month lacks too.
+CREATE OR REPLACE FUNCTION ora_to_date(v text, fmt text) RETURNS timestamp LANGUAGE plpgsql STABLE AS $f$
+DECLARE
+  d timestamp;
+BEGIN
+  IF v IS NULL OR fmt IS NULL THEN RETURN NULL; END IF;
+  BEGIN
+    d := CAST(to_timestamp(btrim(v), fmt) AS timestamp(0));
+  EXCEPTION WHEN datetime_field_overflow THEN
+    RAISE EXCEPTION 'ORA-01847: day of month must be between 1 and last day of month';
+  WHEN invalid_datetime_format THEN
+    RAISE EXCEPTION 'ORA-01858: a non-numeric character was found where a numeric was expected';
+  END;
+  IF length(btrim(v)) > length(to_char(d, fmt)) THEN
+    RAISE EXCEPTION 'ORA-01830: date format picture ends before converting entire input string';
+  END IF;
+  RETURN d;
+END $f$;
 CREATE OR REPLACE FUNCTION ora_to_date(v text) RETURNS timestamp LANGUAGE sql STABLE AS $f$
-SELECT CAST(to_timestamp(v, ora_date_format()) AS timestamp(0)) $f$;
-CREATE OR REPLACE FUNCTION ora_to_date(v text, fmt text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
-SELECT CAST(to_timestamp(v, fmt) AS timestamp(0)) $f$;
-CREATE OR REPLACE FUNCTION ora_to_date(v text, fmt text, nls text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
-SELECT CAST(to_timestamp(v, fmt) AS timestamp(0)) $f$;
+SELECT ora_to_date(v, ora_date_format()) $f$;
+CREATE OR REPLACE FUNCTION ora_to_date(v text, fmt text, nls text) RETURNS timestamp LANGUAGE sql STABLE AS $f$
+SELECT ora_to_date(v, fmt) $f$;
 CREATE OR REPLACE FUNCTION ora_to_number(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT v $f$;
 CREATE OR REPLACE FUNCTION ora_to_number(v text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
 BEGIN
@@ -172,10 +207,33 @@ BEGIN
 EXCEPTION WHEN invalid_text_representation THEN
   RAISE EXCEPTION 'ORA-01722: invalid number';
 END $f$;
-CREATE OR REPLACE FUNCTION ora_to_number(v text, fmt text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-SELECT to_number(v, fmt) $f$;
-CREATE OR REPLACE FUNCTION ora_to_number(v text, fmt text, nls text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-SELECT to_number(v, fmt) $f$;
+CREATE OR REPLACE FUNCTION ora_to_number(v text, fmt text, nls text) RETURNS numeric LANGUAGE plpgsql STABLE AS $f$
+BEGIN
+  RETURN to_number(translate(v, ora_numeric_characters(nls), '.,'), fmt);
+EXCEPTION WHEN invalid_text_representation OR data_exception THEN
+  RAISE EXCEPTION 'ORA-01722: invalid number';
+END $f$;
+CREATE OR REPLACE FUNCTION ora_to_number(v text, fmt text) RETURNS numeric LANGUAGE sql STABLE AS $f$
+SELECT ora_to_number(v, fmt, NULL) $f$;
+
+-- A text compared with a number compares with the number's text, as a bound
+-- whole number reads "12" beside a text column.
+CREATE OR REPLACE FUNCTION ora_text_eq_number(a text, b numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$
+SELECT a = ora_to_char(b) $f$;
+CREATE OR REPLACE FUNCTION ora_number_eq_text(a numeric, b text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$
+SELECT ora_to_char(a) = b $f$;
+CREATE OR REPLACE FUNCTION ora_text_ne_number(a text, b numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$
+SELECT a <> ora_to_char(b) $f$;
+CREATE OR REPLACE FUNCTION ora_number_ne_text(a numeric, b text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$
+SELECT ora_to_char(a) <> b $f$;
+DO $d$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '=' AND oprleft = 'text'::regtype AND oprright = 'numeric'::regtype) THEN
+    CREATE OPERATOR public.= (LEFTARG = text, RIGHTARG = numeric, FUNCTION = ora_text_eq_number);
+    CREATE OPERATOR public.= (LEFTARG = numeric, RIGHTARG = text, FUNCTION = ora_number_eq_text);
+    CREATE OPERATOR public.<> (LEFTARG = text, RIGHTARG = numeric, FUNCTION = ora_text_ne_number);
+    CREATE OPERATOR public.<> (LEFTARG = numeric, RIGHTARG = text, FUNCTION = ora_number_ne_text);
+  END IF;
+END $d$;
 
 -- Dates
 CREATE OR REPLACE FUNCTION ora_add_months(d timestamp, n numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
@@ -189,13 +247,19 @@ CREATE OR REPLACE FUNCTION ora_months_between(a timestamp, b timestamp) RETURNS 
 SELECT CASE WHEN extract(day FROM a) = extract(day FROM b)
               OR (date_trunc('day', a) = date_trunc('day', ora_last_day(a)) AND date_trunc('day', b) = date_trunc('day', ora_last_day(b)))
   THEN CAST((extract(year FROM a) - extract(year FROM b)) * 12 + extract(month FROM a) - extract(month FROM b) AS numeric)
-  ELSE round(CAST((extract(year FROM a) - extract(year FROM b)) * 12 + extract(month FROM a) - extract(month FROM b)
+  ELSE CAST((extract(year FROM a) - extract(year FROM b)) * 12 + extract(month FROM a) - extract(month FROM b)
        + (extract(day FROM a) - extract(day FROM b)) / 31.0
-       + extract(epoch FROM (a - date_trunc('day', a)) - (b - date_trunc('day', b))) / 86400.0 / 31.0 AS numeric), 10) END $f$;
+       + extract(epoch FROM (a - date_trunc('day', a)) - (b - date_trunc('day', b))) / 86400.0 / 31.0 AS numeric) END $f$;
 CREATE OR REPLACE FUNCTION ora_extract(f text, d timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
 SELECT CAST(CASE f WHEN 'YEAR' THEN extract(year FROM d) WHEN 'MONTH' THEN extract(month FROM d)
   WHEN 'DAY' THEN extract(day FROM d) WHEN 'HOUR' THEN extract(hour FROM d) WHEN 'MINUTE' THEN extract(minute FROM d)
   ELSE extract(second FROM d) END AS numeric) $f$;
+
+-- The clock of defaults and views: the session's replaced clock (tests, the
+-- demo builder), else the server's, to the second.
+CREATE OR REPLACE FUNCTION ora_sysdate() RETURNS timestamp LANGUAGE sql STABLE AS $f$
+SELECT coalesce(CAST(NULLIF(current_setting('arven.clock', true), '') AS timestamp(0)),
+                CAST(date_trunc('second', statement_timestamp()) AS timestamp(0))) $f$;
 
 -- The session: the login, SYS_CONTEXT('USERENV', ...) and the session's variables.
 CREATE OR REPLACE FUNCTION ora_user() RETURNS text LANGUAGE sql STABLE AS $f$

@@ -119,14 +119,25 @@ public:
         reset();
         rowsAffected_ = 0;
         bind(params);
-        conn_->asStatement([&] {
-            const int last = static_cast<int>(tr_.sql.size()) - 1;
-            for (int i = 0; i <= last; ++i) {
-                PgResult r = runOne(i);
-                if (tr_.kind == sql::StatementKind::Dml) rowsAffected_ += QByteArray(PQcmdTuples(r.get())).toLongLong();
-                if (i == last && tr_.kind == sql::StatementKind::Query) result_ = std::move(r);
-            }
-        });
+        // Defaults and views read the clock on the server: give it ours.
+        if (conn_->options.clock && tr_.kind == sql::StatementKind::Dml) conn_->shareClock();
+        try {
+            conn_->asStatement([&] {
+                const int last = static_cast<int>(tr_.sql.size()) - 1;
+                for (int i = 0; i <= last; ++i) {
+                    PgResult r = runOne(i);
+                    if (tr_.kind == sql::StatementKind::Dml) rowsAffected_ += QByteArray(PQcmdTuples(r.get())).toLongLong();
+                    if (i == last && tr_.kind == sql::StatementKind::Query) result_ = std::move(r);
+                }
+            });
+        } catch (const EDatabaseError& e) {
+            // nextval('S.Q') of a missing sequence names it as a relation.
+            if (e.message().startsWith(QLatin1String("ORA-00942")))
+                for (const QString& s : tr_.sequences)
+                    if (e.message().contains(QLatin1Char('"') + s + QLatin1Char('"')))
+                        throw EDatabaseError(QStringLiteral("ORA-02289: sequence does not exist (%1)").arg(s));
+            throw;
+        }
         if (tr_.kind == sql::StatementKind::Ddl) conn_->reloadCatalog();
         if (result_.get()) {
             rows_ = PQntuples(result_.get());

@@ -140,14 +140,26 @@ ValueType Emitter::expr(Expr& e, QString& out)
             out += pg() ? QLatin1String("NULLIF(concat(") : QLatin1String("ora_concat(");
             for (size_t i = 0; i < parts.size(); ++i) {
                 if (i) out += QLatin1String(", ");
-                expr(*parts[i], out);
+                if (!pg()) {
+                    expr(*parts[i], out);
+                    continue;
+                }
+                // Numbers and dates show as Oracle shows them (".5", the session's date format).
+                QString part;
+                if (expr(*parts[i], part) == ValueType::Text) out += part;
+                else out += QLatin1String("ora_to_char(") + part + QLatin1Char(')');
             }
             out += pg() ? QLatin1String("), '')") : QLatin1String(")");
             return ValueType::Text;
         }
         QString a, b;
-        const ValueType ta = expr(*e.args[0], a);
-        const ValueType tb = expr(*e.args[1], b);
+        ValueType ta = expr(*e.args[0], a);
+        ValueType tb = expr(*e.args[1], b);
+        if (pg()) {
+            // A text literal in arithmetic is a number, as Oracle converts it.
+            if (e.args[0]->k == K::String) { a = QLatin1String("ora_to_number(") + a + QLatin1Char(')'); ta = ValueType::Number; }
+            if (e.args[1]->k == K::String) { b = QLatin1String("ora_to_number(") + b + QLatin1Char(')'); tb = ValueType::Number; }
+        }
         if (op == QLatin1String("*")) {
             out += QLatin1Char('(') + a + QLatin1String(" * ") + b + QLatin1Char(')');
             return ValueType::Number;
@@ -353,6 +365,7 @@ ValueType Emitter::expr(Expr& e, QString& out)
         return rownumColumn(e, out);
     case K::SeqValue: {
         const QString name = e.name.joined();
+        if (!tr_.sequences.contains(name)) tr_.sequences << name;
         if (e.text == QLatin1String("NEXTVAL") && !nextvalSeen_.contains(name)) {
             // Oracle advances a sequence once per row, however often the row names it:
             // later mentions in the same row read the value just taken.

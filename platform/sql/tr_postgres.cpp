@@ -11,7 +11,8 @@
 //   seq.NEXTVAL / CURRVAL   -> nextval('"S"."Q"') / currval('"S"."Q"')
 //   SYSDATE                 -> the statement's server clock, bound by the driver
 //                              under kSysdateBind (its own clock, or the
-//                              server's clock, to the second, when it has none)
+//                              server's clock, to the second, when it has none);
+//                              in DDL (defaults, views) ora_sysdate() on the server
 //   FROM (SELECT ...)       -> an alias is added when the text has none
 // Everything else the two targets share: the same emitter writes both, and
 // the Oracle semantics SQLite gets from its ora_* functions come on the
@@ -65,6 +66,9 @@ QString Emitter::pgSequence(const Name& n) const
 
 QString Emitter::pgSysdate()
 {
+    // DDL takes no binds: a default or a view reads the session's clock
+    // setting (the driver keeps it when it has its own clock) or the server's.
+    if (tr_.kind == StatementKind::Ddl) return QStringLiteral("ora_sysdate()");
     return QStringLiteral("coalesce(CAST(%1 AS TIMESTAMP(0)), CAST(date_trunc('second', statement_timestamp()) AS TIMESTAMP(0)))").arg(bind(QLatin1String(kSysdateBind)));
 }
 

@@ -83,6 +83,8 @@ struct Translation {
     QHash<QString, ValueType> columnTypes;
     // The statement calls NEXTVAL (the driver then takes the write lock first).
     bool usesSequence = false;
+    // The sequences it names (upper-case dotted names), for the driver's messages.
+    QStringList sequences;
 };
 
 Translation translate(const QString& oracleText, const Catalog& catalog = defaultCatalog(),
