@@ -58,6 +58,16 @@ bool isPostgresAddress(const QString& database)
 
 std::unique_ptr<data::Driver> makePgDriver(PgOptions options) { return std::make_unique<PgDriver>(std::move(options)); }
 
+void runServerScript(const QString& address, const QString& script)
+{
+    PgConn c(PgOptions{});
+    data::ConnectionParams params;
+    params.set(QStringLiteral("Database"), address);
+    c.open(params);
+    c.runRaw(script.toUtf8().constData());
+    c.close();
+}
+
 data::Connection::DriverFactory pgDriverFactory(PgOptions options)
 {
     return [options](const data::ConnectionParams&) { return makePgDriver(options); };

@@ -27,6 +27,11 @@ struct PgOptions {
 bool isPostgresAddress(const QString& database);
 
 std::unique_ptr<data::Driver> makePgDriver(PgOptions options = {});
+
+// Runs PostgreSQL text as it is (no translation; several statements) on its
+// own connection to `address`: the server functions of the suite's routines.
+// Raises EDatabaseError with the server's message.
+void runServerScript(const QString& address, const QString& script);
 data::Connection::DriverFactory pgDriverFactory(PgOptions options = {});
 
 }  // namespace arven::pg

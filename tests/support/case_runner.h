@@ -3,6 +3,8 @@
 // database, one .test file per construct or window area (format in
 // tests/sql/cases/README.md). The parser and the comparisons live here; each
 // test program says how a case's database is made and how it runs a statement.
+#include "tests/support/backend.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -36,7 +38,7 @@ struct Expectation {
 // The engine a case runs on. A case may give one backend its own error or
 // rows where that engine differs ("error postgresql:", "expect postgresql:",
 // "types postgresql:") or say why it does not hold there ("skip postgresql:").
-enum class Backend { Sqlite, Postgres };
+using testing_backend::Backend;
 
 struct BackendVariant {
     QString error;       // replaces the case's error: when given
