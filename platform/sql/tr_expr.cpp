@@ -156,9 +156,9 @@ ValueType Emitter::expr(Expr& e, QString& out)
         ValueType ta = expr(*e.args[0], a);
         ValueType tb = expr(*e.args[1], b);
         if (pg()) {
-            // A text literal in arithmetic is a number, as Oracle converts it.
-            if (e.args[0]->k == K::String) { a = QLatin1String("ora_to_number(") + a + QLatin1Char(')'); ta = ValueType::Number; }
-            if (e.args[1]->k == K::String) { b = QLatin1String("ora_to_number(") + b + QLatin1Char(')'); tb = ValueType::Number; }
+            // A text in arithmetic is a number, as Oracle converts it.
+            if (ta == ValueType::Text) { a = QLatin1String("ora_to_number(") + a + QLatin1Char(')'); ta = ValueType::Number; }
+            if (tb == ValueType::Text) { b = QLatin1String("ora_to_number(") + b + QLatin1Char(')'); tb = ValueType::Number; }
         }
         if (op == QLatin1String("*")) {
             out += QLatin1Char('(') + a + QLatin1String(" * ") + b + QLatin1Char(')');

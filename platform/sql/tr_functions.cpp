@@ -138,6 +138,17 @@ ValueType Emitter::func(Expr& e, QString& out)
 
     if (name == QLatin1String("NVL")) {
         arity(2, 2);
+        if (pg()) {
+            // PostgreSQL's coalesce wants one type: the second value takes the
+            // first one's, as Oracle converts it.
+            QString a, b;
+            const ValueType ta = expr(*e.args[0], a);
+            const ValueType tb = expr(*e.args[1], b);
+            if (ta == ValueType::Text && tb == ValueType::Number) b = QLatin1String("ora_to_char(") + b + QLatin1Char(')');
+            if (ta == ValueType::Number && tb == ValueType::Text) b = QLatin1String("ora_to_number(") + b + QLatin1Char(')');
+            out += QLatin1String("coalesce(") + a + QLatin1String(", ") + b + QLatin1Char(')');
+            return firstKnown({ta, tb});
+        }
         out += QLatin1String("coalesce(");
         auto ts = args();
         out += QLatin1Char(')');

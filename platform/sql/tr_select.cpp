@@ -11,6 +11,8 @@
 //   (SELECT ...) UNION ...  -> SELECT * FROM (SELECT ...) UNION ...
 //   FROM (SELECT ...)       -> kept; the alias is optional in both dialects
 //   FOR UPDATE              -> dropped (one writer at a time in SQLite)
+//   FROM a, b               -> FROM a CROSS JOIN b on PostgreSQL (a later
+//                              LEFT JOIN's ON may name a)
 // Where a ROWNUM limit goes in the block is tr_rownum.cpp's part.
 #include "platform/data/errors.h"
 #include "platform/sql/tr_emit.h"
@@ -239,7 +241,9 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
         if (!items.empty()) {
             out += QLatin1String(" FROM ");
             for (size_t i = 0; i < items.size(); ++i) {
-                if (i) out += QLatin1String(", ");
+                // PostgreSQL lets a JOIN's ON see only the items joined before
+                // it, not those of a comma list: CROSS JOIN is the same product.
+                if (i) out += pg() ? QLatin1String(" CROSS JOIN ") : QLatin1String(", ");
                 fromItem(*items[i], out, scopes_.back(), used);
             }
         }
