@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -81,6 +82,14 @@ QString skipReason()
 QString clusterAddress()
 {
     static const QString address = [] {
+        // Running already (CTest's fixture started it): its address without a script.
+        QFile portFile(clusterDir() + QStringLiteral("/port"));
+        if (portFile.open(QIODevice::ReadOnly)) {
+            const QString port = QString::fromLatin1(portFile.readAll()).trimmed();
+            if (QFileInfo::exists(clusterDir() + QStringLiteral("/socket/.s.PGSQL.") + port)
+                && QFileInfo::exists(clusterDir() + QStringLiteral("/data/postmaster.pid")))
+                return QStringLiteral("postgresql://postgres@/arven?host=%1/socket&port=%2").arg(clusterDir(), port);
+        }
         QProcess p;
         p.start(QStringLiteral("bash"), {scriptPath(), QStringLiteral("start"), clusterDir()});
         p.waitForFinished(120000);
