@@ -2,11 +2,17 @@
 // office), each its own connection to the PostgreSQL server: private
 // CLAUSULA_IN lists, keys that never collide, edits of different animals
 // that both stay, a refused change that nobody sees, and a day being
-// reorganised that a reader sees whole, before or after. The embedded file
-// serves one station, so these run on the server only.
+// reorganised that a reader sees whole, before or after, and a station
+// killed in the middle of its anomaly loop that leaves each animal whole or
+// absent. The embedded file serves one station, so these run on the server only.
 #include "plant_fixture.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <csignal>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace arven;
 using namespace arven::server::testing;
@@ -119,6 +125,76 @@ TEST_F(TwoStations, AReaderSeesADayBeingReorganisedWholeBeforeOrAfter)
     EXPECT_EQ(sequences(*office_), before);  // the other station still reads the old day, whole
     line_->commit();
     EXPECT_EQ(sequences(*office_), during);  // and then the new one, whole
+}
+
+TEST_F(TwoStations, AClientKilledInTheMiddleOfAnAnomalyLoopLeavesEachAnimalWholeOrAbsent)
+{
+    constexpr int kAnimals = 1000;
+    line_->startTransaction();
+    for (int id = 1000; id < 1000 + kAnimals; ++id)
+        line_->execSQL(QStringLiteral("INSERT INTO ARVEN_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CODIGO_EMPRESA, DATA_ABATE, "
+                                      "SEQUENCIA_ABATE) VALUES (:ID, 10, 1, :DATA, :ID)"),
+                       bind({{"ID", id}, {"DATA", QDateTime(kDay, QTime(0, 0))}}));
+    line_->commit();
+
+    // A station records, animal by animal, three anomalies and the result,
+    // each animal committed as one block, as the anomaly loop does.
+    const pid_t station = fork();
+    ASSERT_GE(station, 0);
+    if (station == 0) {
+        try {
+            auto c = open();
+            for (int id = 1000; id < 1000 + kAnimals; ++id)
+                c->execSQL(QStringLiteral(
+                               "BEGIN\n"
+                               "  INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, "
+                               "PONTO_CONTROLE, BANDA, RESULTADO_CLASSIFICACAO, MANUAL) "
+                               "VALUES (ARVEN_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, :ID, 'DIF01', 'DIF', 'A', 'NE', 1);\n"
+                               "  INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, "
+                               "PONTO_CONTROLE, BANDA, RESULTADO_CLASSIFICACAO, MANUAL) "
+                               "VALUES (ARVEN_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, :ID, 'DIF01', 'DIF', 'B', 'NE', 1);\n"
+                               "  INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, "
+                               "PONTO_CONTROLE, BANDA, RESULTADO_CLASSIFICACAO, MANUAL) "
+                               "VALUES (ARVEN_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, :ID, 'FIN02', 'FIN', 'A', 'EX', 1);\n"
+                               "  UPDATE ARVEN_PEC.REGISTRO_ABATE SET RESULTADO_CLASSIFICACAO = 'NE' WHERE ID_REGISTRO_ABATE = :ID;\n"
+                               "  COMMIT;\n"
+                               "END;"),
+                           bind({{"ID", id}}));
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    const QString done = QStringLiteral("SELECT COUNT(*) FROM ARVEN_PEC.REGISTRO_ABATE WHERE RESULTADO_CLASSIFICACAO = 'NE'");
+    QElapsedTimer waited;
+    waited.start();
+    while (data::valueToInteger(value(*office_, done)) < 20 && waited.elapsed() < 30000) QThread::msleep(5);
+    kill(station, SIGKILL);
+    int status = 0;
+    waitpid(station, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the station finished its loop before it could be killed";
+
+    // Every animal has its three anomalies and its result, or none of them.
+    const auto perAnimal = rows(*office_, QStringLiteral(
+        "SELECT R.ID_REGISTRO_ABATE, NVL(R.RESULTADO_CLASSIFICACAO, '-'), "
+        "(SELECT COUNT(*) FROM ARVEN_PEC.HISTORICO_ANOMALIA H WHERE H.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE) "
+        "FROM ARVEN_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE >= 1000"));
+    ASSERT_EQ(perAnimal.size(), static_cast<size_t>(kAnimals));
+    int whole = 0;
+    for (const auto& r : perAnimal) {
+        const bool classified = r[1].toString() == QLatin1String("NE");
+        const qint64 anomalies = data::valueToInteger(r[2]);
+        EXPECT_EQ(anomalies, classified ? 3 : 0) << "animal " << data::valueToInteger(r[0]);
+        whole += classified ? 1 : 0;
+    }
+    EXPECT_GE(whole, 20);
+    EXPECT_LT(whole, kAnimals);
+    // The server stays consistent: the killed station's animal is free to post.
+    office_->startTransaction();
+    EXPECT_EQ(office_->execSQL(QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET RESULTADO_CLASSIFICACAO = 'EX' "
+                                              "WHERE ID_REGISTRO_ABATE >= 1000 AND RESULTADO_CLASSIFICACAO IS NULL")),
+              kAnimals - whole);
+    office_->commit();
 }
 
 }  // namespace
