@@ -6,6 +6,7 @@
 #include "platform/pg/pg_conn.h"
 
 #include "platform/data/errors.h"
+#include "platform/data/value.h"
 #include "platform/pg/pg_runtime.h"
 
 #include <libpq-fe.h>
@@ -207,6 +208,7 @@ void PgConn::startTransaction()
 void PgConn::commit()
 {
     if (serverInTransaction(db)) runRaw("COMMIT");
+    touchedInTransaction_ = false;
     userTransaction = false;
 }
 
@@ -214,9 +216,29 @@ void PgConn::rollback()
 {
     if (serverInTransaction(db)) runRaw("ROLLBACK");
     userTransaction = false;
+    restoreSession();
 }
 
 bool PgConn::inTransaction() const { return db && userTransaction; }
+
+void PgConn::pushVariable(const QString& name, const QVariant& value)
+{
+    const bool null = data::isNull(value);
+    run(QStringLiteral("SELECT set_config($1, $2, false)"),
+        {(QStringLiteral("arven.") + name.toLower()).toUtf8(), null ? QByteArray() : data::valueToString(value).toUtf8()},
+        {false, false}, {25, 25});
+    if (serverInTransaction(db)) touchedInTransaction_ = true;
+}
+
+void PgConn::restoreSession()
+{
+    sharedClock_.clear();
+    if (!touchedInTransaction_) return;
+    touchedInTransaction_ = false;
+    pushVariable(QStringLiteral("USER"), user);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) pushVariable(it.key(), it.value());
+    if (!serverInTransaction(db)) touchedInTransaction_ = false;
+}
 
 void PgConn::shareClock()
 {

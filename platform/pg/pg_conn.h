@@ -99,6 +99,12 @@ public:
     QDateTime clockNow() const;
     // Sets "arven.clock" to the driver's clock (when it changed since last time).
     void shareClock();
+    // The session's variables on the server ("arven.<name>"). A server
+    // setting made in a transaction goes with its rollback; an Oracle
+    // package variable does not: after any rollback the session's variables
+    // are set again (restoreSession).
+    void pushVariable(const QString& name, const QVariant& value);
+    void restoreSession();
 
     pg_conn* db = nullptr;
     PgOptions options;
@@ -116,6 +122,7 @@ private:
     size_t cached_ = 0;
     int savepoints_ = 0;
     QByteArray sharedClock_;
+    bool touchedInTransaction_ = false;
 };
 
 // A statement for any Oracle text: query, DML, DDL, command, COMMIT, block.
@@ -140,6 +147,7 @@ void PgConn::asStatement(F&& body)
         try {
             runRaw(("ROLLBACK TO SAVEPOINT " + sp).constData());
             runRaw(("RELEASE SAVEPOINT " + sp).constData());
+            restoreSession();
         } catch (...) {
         }
         throw;

@@ -31,30 +31,22 @@ private:
     std::unique_ptr<data::DriverStatement> st_;
 };
 
-void setServerVariable(PgConn& c, const QString& name, const QVariant& value)
-{
-    const bool null = data::isNull(value);
-    c.run(QStringLiteral("SELECT set_config($1, $2, false)"),
-          {(QStringLiteral("arven.") + name.toLower()).toUtf8(), null ? QByteArray() : data::valueToString(value).toUtf8()},
-          {false, false}, {25, 25});
-}
-
 }  // namespace
 
 QString PgSession::user() const { return conn_.user; }
 
 void PgSession::setUser(const QString& user)
 {
-    setServerVariable(conn_, QStringLiteral("USER"), user);
     conn_.user = user;
+    conn_.pushVariable(QStringLiteral("USER"), user);
 }
 
 QVariant PgSession::variable(const QString& name) const { return conn_.variables.value(name.toUpper()); }
 
 void PgSession::setVariable(const QString& name, const QVariant& value)
 {
-    setServerVariable(conn_, name, value);
     conn_.variables.insert(name.toUpper(), value);
+    conn_.pushVariable(name, value);
 }
 
 QDateTime PgSession::sysdate() const { return conn_.clockNow(); }
@@ -91,8 +83,7 @@ void PgSession::commit()
 {
     if (!conn_.db) throw EDatabaseError(QStringLiteral("Connection is not open"));
     if (!serverInTransaction(conn_.db)) return;
-    conn_.runRaw("COMMIT");
-    conn_.userTransaction = false;
+    conn_.commit();
     // A block keeps running as one unit after its COMMIT.
     if (conn_.blockDepth > 0) conn_.runRaw("BEGIN");
 }
@@ -101,8 +92,7 @@ void PgSession::rollback()
 {
     if (!conn_.db) throw EDatabaseError(QStringLiteral("Connection is not open"));
     if (!serverInTransaction(conn_.db)) return;
-    conn_.runRaw("ROLLBACK");
-    conn_.userTransaction = false;
+    conn_.rollback();
     if (conn_.blockDepth > 0) conn_.runRaw("BEGIN");
 }
 

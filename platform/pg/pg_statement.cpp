@@ -409,7 +409,7 @@ public:
             --c.blockDepth;
             if (serverInTransaction(c.db)) {
                 if (c.userTransaction) c.runRaw("RELEASE SAVEPOINT \"ORA$BLOCK\"");
-                else c.runRaw("COMMIT");
+                else c.commit();
             }
         } catch (...) {
             --c.blockDepth;
@@ -420,6 +420,7 @@ public:
                         c.runRaw("ROLLBACK TO SAVEPOINT \"ORA$BLOCK\"");
                         c.runRaw("RELEASE SAVEPOINT \"ORA$BLOCK\"");
                     }
+                    c.restoreSession();
                 }
             } catch (...) {
             }

@@ -137,6 +137,17 @@ TEST_P(BlockOnConnection, CallsRegisteredProceduresAndNamesUnknownOnes)
     }
 }
 
+TEST_P(BlockOnConnection, TheSessionsCompanyOutlivesTheRollbackOfTheBlockThatSetIt)
+{
+    // A package variable is the session's, not the transaction's.
+    EXPECT_THROW(conn.execSQL(QStringLiteral("BEGIN ARVEN.PKG_ARVEN.SET_EMPRESA(7); ARVEN.NAO_EXISTE; END;")), EDatabaseError);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ARVEN.PKG_ARVEN.Get_Empresa FROM DUAL")).toDouble(), 7.0);
+    conn.startTransaction();
+    conn.execSQL(QStringLiteral("BEGIN ARVEN.PKG_ARVEN.SET_EMPRESA(8); END;"));
+    conn.rollback();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ARVEN.PKG_ARVEN.Get_Empresa FROM DUAL")).toDouble(), 8.0);
+}
+
 TEST_P(BlockOnConnection, QuoteLiteralsKeepTheirQuotesAndSemicolonsInsideABlock)
 {
     // The block lexes as SQL does: a q'[...]' literal ends only at its own
