@@ -1,7 +1,7 @@
 // libFuzzer target for the Oracle-to-SQLite translator and the format
 // models: any input must end in a translation or an EDatabaseError, never a
 // crash, a hang or undefined behaviour. The first byte picks the target:
-// 0, 1 translate; 2 format numbers and dates; 3 parse dates and numbers;
+// 0 translate for SQLite, 1 for PostgreSQL; 2 format numbers and dates; 3 parse dates and numbers;
 // 4 translate and run a short query on an in-memory database (the ora_*
 // functions with whatever arguments the input gives them).
 #include "platform/data/connection.h"
@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (mode % 5) {
         case 0:
         case 1: {
-            const arven::sql::Translation tr = arven::sql::translate(text, catalog);
+            const arven::sql::Translation tr = arven::sql::translate(
+                text, catalog, mode % 5 == 1 ? arven::sql::Target::Postgres : arven::sql::Target::Sqlite);
             (void)tr;
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/data/errors.h"
 #include "platform/server/password_hash.h"
+#include "platform/pg/pg_driver.h"
 #include "platform/sql/sqlite_driver.h"
 
 #include <QFileInfo>
@@ -59,14 +60,31 @@ void setRolePassword(data::Connection& connection, const QString& role, const QS
 
 void createDatabase(const QString& path, const DatabaseSetup& setup, const std::function<void(data::Connection&)>& fill)
 {
-    if (QFileInfo::exists(path)) throw Exception(QStringLiteral("The file %1 already exists").arg(path));
     // A plain engine connection: the suite's login check needs the logins
     // this very call creates.
-    sql::SqliteOptions options;
-    options.createMissing = true;
-    data::Connection c(sql::sqliteDriverFactory(std::move(options)));
-    c.params().set(QStringLiteral("Database"), path);
-    c.open();
+    const bool server = pg::isPostgresAddress(path);
+    std::unique_ptr<data::Connection> connection;
+    if (server) {
+        connection = std::make_unique<data::Connection>(pg::pgDriverFactory());
+        connection->params().set(QStringLiteral("Database"), path);
+        connection->open();
+        bool exists = true;
+        try {
+            connection->execSQL(QStringLiteral("SELECT COUNT(*) FROM ARVEN.LOGIN_ACCOUNT"));
+        } catch (const EDatabaseError&) {
+            exists = false;
+        }
+        if (exists) throw Exception(QStringLiteral("The database %1 already holds a plant").arg(path));
+        pg::runServerScript(path, postgresServerFunctions());
+    } else {
+        if (QFileInfo::exists(path)) throw Exception(QStringLiteral("The file %1 already exists").arg(path));
+        sql::SqliteOptions options;
+        options.createMissing = true;
+        connection = std::make_unique<data::Connection>(sql::sqliteDriverFactory(std::move(options)));
+        connection->params().set(QStringLiteral("Database"), path);
+        connection->open();
+    }
+    data::Connection& c = *connection;
     c.startTransaction();
     try {
         createSchema(c);

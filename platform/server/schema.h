@@ -14,6 +14,10 @@ namespace arven::server {
 // The DDL of the schema, one Oracle-dialect statement per entry.
 QStringList schemaStatements();
 
+// The routines that statements call inside SQL as PostgreSQL functions
+// (server_functions_pg.cpp); a PostgreSQL database gets them with its schema.
+QString postgresServerFunctions();
+
 // Runs the schema on an open connection to an empty database.
 void createSchema(data::Connection& connection);
 
@@ -45,6 +49,9 @@ void setRolePassword(data::Connection& connection, const QString& role, const QS
 // Creates a new database file (which must not exist yet) with the schema,
 // the role password and the logins. `fill`, when given, runs on the same
 // connection inside the transaction, before the commit, to add data.
+// A postgresql:// address instead fills that (empty) PostgreSQL database,
+// with the server functions of the routines; one that already holds the
+// suite's schema is refused.
 void createDatabase(const QString& path, const DatabaseSetup& setup,
                     const std::function<void(data::Connection&)>& fill = {});
 

@@ -2,6 +2,7 @@
 
 #include "platform/data/errors.h"
 #include "platform/server/routines.h"
+#include "platform/pg/pg_driver.h"
 #include "platform/sql/sqlite_driver.h"
 
 namespace arven::server {
@@ -24,10 +25,18 @@ std::shared_ptr<const sql::Extensions> suiteExtensions()
 
 data::Connection::DriverFactory suiteDriverFactory(std::function<QDateTime()> clock)
 {
+    // The database's name chooses the engine: a postgresql:// address is a
+    // plant's server, anything else the embedded file.
     sql::SqliteOptions options;
     options.extensions = suiteExtensions();
-    options.clock = std::move(clock);
-    return sql::sqliteDriverFactory(std::move(options));
+    options.clock = clock;
+    pg::PgOptions pgOptions;
+    pgOptions.extensions = options.extensions;
+    pgOptions.clock = std::move(clock);
+    return [options, pgOptions](const data::ConnectionParams& params) {
+        if (pg::isPostgresAddress(params.value(QStringLiteral("Database")))) return pg::makePgDriver(pgOptions);
+        return sql::makeSqliteDriver(options);
+    };
 }
 
 namespace detail {

@@ -16,6 +16,9 @@ std::shared_ptr<const sql::Extensions> suiteExtensions();
 // The driver factory of a suite connection: the embedded engine with the
 // suite's extensions and the given server clock (the local clock when unset).
 // The connection's "Database" is the file, "User_Name"/"Password" the login.
+// A "Database" that is a postgresql:// address opens that PostgreSQL server
+// instead (platform/pg), with the same extensions; there an unset clock is
+// the server's.
 data::Connection::DriverFactory suiteDriverFactory(std::function<QDateTime()> clock = {});
 
 // Server messages of the session, as the old server worded them.

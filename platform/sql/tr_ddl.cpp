@@ -13,8 +13,15 @@
 //   DROP TABLE / VIEW / SEQUENCE / INDEX        -> the matching removal, ORA- errors when absent
 //   ALTER TABLE T ADD (c type, ...)             -> ALTER TABLE "T" ADD COLUMN ... (one per column)
 //   TRUNCATE TABLE T                            -> DELETE FROM "T"
+// On PostgreSQL the same statements become the server's own objects: schemas
+// (CREATE SCHEMA IF NOT EXISTS), tables with the types of tr_postgres.cpp,
+// native sequences and indexes; a global temporary table is recorded in
+// "ORA$TEMP_TABLES" and made now for this session (the driver makes it for
+// every later one); the server reports names already used or missing itself.
 #include "platform/data/errors.h"
 #include "platform/sql/tr_emit.h"
+
+#include <algorithm>
 
 namespace arven::sql::tr {
 
@@ -44,6 +51,7 @@ bool isConstantDefault(const Expr& e)
 QString Emitter::schemaRegistration(const Name& n) const
 {
     if (n.size() != 2) return {};
+    if (pg()) return QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quoteIdent(n.parts[0]);
     return QStringLiteral("INSERT OR IGNORE INTO \"ORA$SCHEMAS\" (NAME) VALUES (%1)").arg(quoteString(n.parts[0]));
 }
 
@@ -60,7 +68,7 @@ QString Emitter::guardNameFree(const QString& name) const
 
 void Emitter::columnDef(ColumnDef& c, QString& out)
 {
-    out += quoteIdent(c.name) + QLatin1Char(' ') + c.type;
+    out += quoteIdent(c.name) + QLatin1Char(' ') + (pg() ? pgType(c.type) : c.type);
     if (c.defaultExpr) {
         out += QLatin1String(" DEFAULT ");
         if (isConstantDefault(*c.defaultExpr)) {
@@ -94,10 +102,10 @@ void Emitter::createTable(CreateTable& s)
     const QString name = sqlName(s.name);
     const QString reg = schemaRegistration(s.name);
     if (!reg.isEmpty()) tr_.sql << reg;
-    tr_.sql << guardNameFree(name);
+    if (!pg()) tr_.sql << guardNameFree(name);
     if (s.asSelect) {
         if (s.globalTemporary) fail(QStringLiteral("ORA-03001: unimplemented feature: CREATE GLOBAL TEMPORARY TABLE AS SELECT"), 0);
-        QString out = QStringLiteral("CREATE TABLE ") + quoteIdent(name) + QLatin1String(" AS ");
+        QString out = QStringLiteral("CREATE TABLE ") + (pg() ? tableName(s.name) : quoteIdent(name)) + QLatin1String(" AS ");
         select(*s.asSelect, out);
         tr_.sql << out;
         return;
@@ -138,6 +146,18 @@ void Emitter::createTable(CreateTable& s)
         }
     }
     body += QLatin1Char(')');
+    if (s.globalTemporary && pg()) {
+        const QString ddl = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + quoteIdent(name) + body
+                          + (s.onCommitPreserve ? QLatin1String(" ON COMMIT PRESERVE ROWS") : QLatin1String(" ON COMMIT DELETE ROWS"));
+        tr_.sql << QStringLiteral("INSERT INTO \"ORA$TEMP_TABLES\" (\"NAME\", \"DDL\") VALUES (%1, %2)")
+                       .arg(quoteString(name), quoteString(ddl));
+        tr_.sql << ddl;
+        return;
+    }
+    if (pg()) {
+        tr_.sql << QStringLiteral("CREATE TABLE ") + tableName(s.name) + body;
+        return;
+    }
     if (s.globalTemporary) {
         const QString ddl = QStringLiteral("CREATE TEMP TABLE ") + quoteIdent(name) + body;
         tr_.sql << QStringLiteral("INSERT INTO \"ORA$TEMP_TABLES\" (NAME, DDL, ON_COMMIT_DELETE) VALUES (%1, %2, %3)")
@@ -154,8 +174,9 @@ void Emitter::createView(CreateView& s)
     const QString name = sqlName(s.name);
     const QString reg = schemaRegistration(s.name);
     if (!reg.isEmpty()) tr_.sql << reg;
-    if (s.orReplace) tr_.sql << QStringLiteral("DROP VIEW IF EXISTS ") + quoteIdent(name);
-    QString out = QStringLiteral("CREATE VIEW ") + quoteIdent(name);
+    const QString viewName = pg() ? tableName(s.name) : quoteIdent(name);
+    if (s.orReplace) tr_.sql << QStringLiteral("DROP VIEW IF EXISTS ") + viewName;
+    QString out = QStringLiteral("CREATE VIEW ") + viewName;
     if (!s.columns.isEmpty()) {
         out += QLatin1String(" (");
         out += quoteIdentList(s.columns);
@@ -175,6 +196,14 @@ void Emitter::createSequence(CreateSequence& s)
     const QString name = s.name.joined();
     const QString reg = schemaRegistration(s.name);
     if (!reg.isEmpty()) tr_.sql << reg;
+    if (pg()) {
+        QString out = QStringLiteral("CREATE SEQUENCE ") + tableName(s.name);
+        if (s.start < 1 || (s.hasMin && s.minValue < 1))
+            out += QStringLiteral(" MINVALUE %1").arg(std::min(s.start, s.hasMin ? s.minValue : s.start));
+        out += QStringLiteral(" START WITH %1 INCREMENT BY %2").arg(s.start).arg(s.increment);
+        tr_.sql << out;
+        return;
+    }
     tr_.sql << guardNameFree(name);
     tr_.sql << QStringLiteral("INSERT INTO \"ORA$SEQUENCES\" (NAME, NEXT_VALUE, INCREMENT_BY) VALUES (%1, %2, %3)")
                    .arg(quoteString(name))
@@ -187,7 +216,8 @@ void Emitter::createIndex(CreateIndex& s)
     tr_.kind = StatementKind::Ddl;
     QString out = QStringLiteral("CREATE ");
     if (s.unique) out += QLatin1String("UNIQUE ");
-    out += QLatin1String("INDEX ") + quoteIdent(sqlName(s.name)) + QLatin1String(" ON ") + tableName(s.table)
+    // A PostgreSQL index lives in its table's schema and is named bare.
+    out += QLatin1String("INDEX ") + quoteIdent(pg() ? s.name.last() : sqlName(s.name)) + QLatin1String(" ON ") + tableName(s.table)
          + QLatin1String(" (");
     for (size_t i = 0; i < s.columns.size(); ++i) {
         if (i) out += QLatin1String(", ");
@@ -203,6 +233,15 @@ void Emitter::drop(Drop& s)
     tr_.kind = StatementKind::Ddl;
     const QString name = sqlName(s.name);
     const QString q = quoteString(name);
+    if (pg()) {
+        if (s.what == QLatin1String("TABLE") && s.name.size() == 2 && cat_.isTemporaryTable(name)) {
+            tr_.sql << QStringLiteral("DELETE FROM \"ORA$TEMP_TABLES\" WHERE \"NAME\" = %1").arg(q);
+            tr_.sql << QStringLiteral("DROP TABLE IF EXISTS pg_temp.") + quoteIdent(name);
+            return;
+        }
+        tr_.sql << QStringLiteral("DROP %1 ").arg(s.what) + tableName(s.name);
+        return;
+    }
     if (s.what == QLatin1String("TABLE")) {
         tr_.sql << QStringLiteral(
                        "SELECT ora_raise('ORA-00942: table or view does not exist (' || %1 || ')') "

@@ -1,6 +1,7 @@
 #pragma once
-// Internal: the emitter, which writes SQLite text from the syntax tree.
-// Its parts live in one file per rewrite:
+// Internal: the emitter, which writes SQLite or PostgreSQL text from the
+// syntax tree. A construct both engines share is written once, asking
+// pg() where the two differ. Its parts live in one file per rewrite:
 //   tr_expr.cpp        operators, literals, binds, names, CASE, sequences
 //   tr_functions.cpp   Oracle functions -> native or ora_* functions
 //   tr_select.cpp      query blocks, result-column names, FROM, DUAL, schemas
@@ -8,6 +9,7 @@
 //   tr_outer_join.cpp  the (+) operator -> LEFT JOIN
 //   tr_dml.cpp         INSERT, UPDATE, DELETE
 //   tr_ddl.cpp         CREATE / DROP / ALTER / TRUNCATE
+//   tr_postgres.cpp    what only PostgreSQL needs: names, types, sequences
 #include "platform/sql/tr_ast.h"
 #include "platform/sql/translator.h"
 
@@ -31,8 +33,10 @@ struct RownumPlan {
 
 class Emitter {
 public:
-    Emitter(const std::vector<Token>& tokens, const Catalog& catalog, Translation& out)
-        : toks_(tokens), cat_(catalog), tr_(out) {}
+    Emitter(const std::vector<Token>& tokens, const Catalog& catalog, Translation& out, Target target = Target::Sqlite)
+        : toks_(tokens), cat_(catalog), tr_(out), target_(target) {}
+
+    bool pg() const { return target_ == Target::Postgres; }
 
     // Expressions (tr_expr.cpp): appends the SQLite text, returns the static type.
     ValueType expr(Expr& e, QString& out);
@@ -77,6 +81,14 @@ public:
     void alterTableAdd(AlterTableAdd& s);
     void truncate(const Name& table);
 
+    // PostgreSQL forms (tr_postgres.cpp)
+    QString pgTableName(const Name& n) const;
+    QString pgType(const QString& oracleType) const;
+    QString pgSequence(const Name& n) const;
+    QString pgSysdate();
+    // A name for a subquery in FROM that has none (PostgreSQL wants one).
+    QString derivedAlias();
+
     Translation& translation() { return tr_; }
     const Catalog& catalog() const { return cat_; }
 
@@ -96,6 +108,8 @@ private:
     const std::vector<Token>& toks_;
     const Catalog& cat_;
     Translation& tr_;
+    Target target_;
+    int derived_ = 0;
     std::vector<Scope> scopes_;
     int rownumAllowed_ = 0;  // > 0 while emitting a select list (ROWNUM -> row_number())
     QSet<QString> nextvalSeen_;  // sequences whose NEXTVAL the current row already took

@@ -10,6 +10,8 @@
 //   seq.NEXTVAL / CURRVAL   -> ora_nextval('SEQ') / ora_currval('SEQ') (a second
 //                              NEXTVAL of the same sequence in one row reads CURRVAL)
 //   SYSDATE, USER           -> ora_sysdate(), ora_user()
+//   on PostgreSQL: a || b   -> NULLIF(concat(a, b), ''); binds $N; SYSDATE,
+//                              sequences and DATE '...' as tr_postgres.cpp says
 //   DATE 'yyyy-mm-dd'       -> 'yyyy-mm-dd 00:00:00'
 //   x = ANY (...)           -> x IN (...);  x <> ALL (...) -> x NOT IN (...)
 //   CAST(x AS type)         -> ora_to_number / ora_to_char / ora_to_date
@@ -56,9 +58,9 @@ QString dateLiteralText(const QString& t, int tokIndex, const Emitter& em)
 QString Emitter::bind(const QString& name)
 {
     for (int k = 0; k < tr_.params.size(); ++k)
-        if (tr_.params[k].compare(name, Qt::CaseInsensitive) == 0) return QStringLiteral("?%1").arg(k + 1);
+        if (tr_.params[k].compare(name, Qt::CaseInsensitive) == 0) return (pg() ? QStringLiteral("$%1") : QStringLiteral("?%1")).arg(k + 1);
     tr_.params << name;
-    return QStringLiteral("?%1").arg(tr_.params.size());
+    return (pg() ? QStringLiteral("$%1") : QStringLiteral("?%1")).arg(tr_.params.size());
 }
 
 QString Emitter::columnRef(const Name& n)
@@ -71,6 +73,7 @@ QString Emitter::columnRef(const Name& n)
             auto f = it->implicitAlias.constFind(full);
             if (f != it->implicitAlias.cend()) return quoteIdent(f.value()) + QLatin1Char('.') + quoteIdent(n.parts[2]);
         }
+        if (pg()) return pgTableName(Name{{n.parts[0], n.parts[1]}, {n.quoted[0], n.quoted[1]}}) + QLatin1Char('.') + quoteIdent(n.parts[2]);
         return quoteIdent(full) + QLatin1Char('.') + quoteIdent(n.parts[2]);
     }
     throw EDatabaseError(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(n.joined()));
@@ -90,6 +93,7 @@ ValueType Emitter::expr(Expr& e, QString& out)
         out += e.text;
         return ValueType::Number;
     case K::DateLit:
+        if (pg()) out += QLatin1String("TIMESTAMP ");
         out += quoteString(dateLiteralText(e.text, e.tokBegin, *this));
         return ValueType::Date;
     case K::Bind:
@@ -132,17 +136,30 @@ ValueType Emitter::expr(Expr& e, QString& out)
         if (op == QLatin1String("||")) {
             std::vector<Expr*> parts;
             flattenConcat(e, parts);
-            out += QLatin1String("ora_concat(");
+            // PostgreSQL's concat() skips nulls as Oracle's || does; an empty result is null.
+            out += pg() ? QLatin1String("NULLIF(concat(") : QLatin1String("ora_concat(");
             for (size_t i = 0; i < parts.size(); ++i) {
                 if (i) out += QLatin1String(", ");
-                expr(*parts[i], out);
+                if (!pg()) {
+                    expr(*parts[i], out);
+                    continue;
+                }
+                // Numbers and dates show as Oracle shows them (".5", the session's date format).
+                QString part;
+                if (expr(*parts[i], part) == ValueType::Text) out += part;
+                else out += QLatin1String("ora_to_char(") + part + QLatin1Char(')');
             }
-            out += QLatin1Char(')');
+            out += pg() ? QLatin1String("), '')") : QLatin1String(")");
             return ValueType::Text;
         }
         QString a, b;
-        const ValueType ta = expr(*e.args[0], a);
-        const ValueType tb = expr(*e.args[1], b);
+        ValueType ta = expr(*e.args[0], a);
+        ValueType tb = expr(*e.args[1], b);
+        if (pg()) {
+            // A text in arithmetic is a number, as Oracle converts it.
+            if (ta == ValueType::Text) { a = QLatin1String("ora_to_number(") + a + QLatin1Char(')'); ta = ValueType::Number; }
+            if (tb == ValueType::Text) { b = QLatin1String("ora_to_number(") + b + QLatin1Char(')'); tb = ValueType::Number; }
+        }
         if (op == QLatin1String("*")) {
             out += QLatin1Char('(') + a + QLatin1String(" * ") + b + QLatin1Char(')');
             return ValueType::Number;
@@ -339,7 +356,7 @@ ValueType Emitter::expr(Expr& e, QString& out)
         return ValueType::Text;
     }
     case K::Sysdate:
-        out += QLatin1String("ora_sysdate()");
+        out += pg() ? pgSysdate() : QStringLiteral("ora_sysdate()");
         return ValueType::Date;
     case K::User:
         out += QLatin1String("ora_user()");
@@ -348,14 +365,17 @@ ValueType Emitter::expr(Expr& e, QString& out)
         return rownumColumn(e, out);
     case K::SeqValue: {
         const QString name = e.name.joined();
+        if (!tr_.sequences.contains(name)) tr_.sequences << name;
         if (e.text == QLatin1String("NEXTVAL") && !nextvalSeen_.contains(name)) {
             // Oracle advances a sequence once per row, however often the row names it:
             // later mentions in the same row read the value just taken.
             nextvalSeen_.insert(name);
             tr_.usesSequence = true;
-            out += QLatin1String("ora_nextval(") + quoteString(name) + QLatin1Char(')');
+            if (pg()) out += QLatin1String("nextval(") + pgSequence(e.name) + QLatin1Char(')');
+            else out += QLatin1String("ora_nextval(") + quoteString(name) + QLatin1Char(')');
         } else {
-            out += QLatin1String("ora_currval(") + quoteString(name) + QLatin1Char(')');
+            if (pg()) out += QLatin1String("currval(") + pgSequence(e.name) + QLatin1Char(')');
+            else out += QLatin1String("ora_currval(") + quoteString(name) + QLatin1Char(')');
         }
         return ValueType::Number;
     }

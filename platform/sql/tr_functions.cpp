@@ -2,7 +2,8 @@
 //   registered extension    -> "X$FULL.NAME"(args)  (dotted package routines too)
 //   NVL(a, b)               -> coalesce(a, b)
 //   NVL2(a, b, c)           -> CASE WHEN a IS NOT NULL THEN b ELSE c END
-//   DECODE(e, s1, r1, ..d)  -> CASE WHEN e IS s1 THEN r1 ... ELSE d END (null matches null)
+//   DECODE(e, s1, r1, ..d)  -> CASE WHEN e IS s1 THEN r1 ... ELSE d END (null matches null;
+//                              IS NOT DISTINCT FROM on PostgreSQL)
 //   COUNT/SUM/AVG/MIN/MAX   -> SQLite's aggregates; analytic OVER (...) kept
 //   TO_CHAR, TO_DATE, TO_NUMBER, TRUNC, ROUND, SUBSTR, INSTR, LENGTH, LPAD,
 //   RPAD, LTRIM, RTRIM, REPLACE, TRANSLATE, UPPER, LOWER, INITCAP, CONCAT,
@@ -137,6 +138,17 @@ ValueType Emitter::func(Expr& e, QString& out)
 
     if (name == QLatin1String("NVL")) {
         arity(2, 2);
+        if (pg()) {
+            // PostgreSQL's coalesce wants one type: the second value takes the
+            // first one's, as Oracle converts it.
+            QString a, b;
+            const ValueType ta = expr(*e.args[0], a);
+            const ValueType tb = expr(*e.args[1], b);
+            if (ta == ValueType::Text && tb == ValueType::Number) b = QLatin1String("ora_to_char(") + b + QLatin1Char(')');
+            if (ta == ValueType::Number && tb == ValueType::Text) b = QLatin1String("ora_to_number(") + b + QLatin1Char(')');
+            out += QLatin1String("coalesce(") + a + QLatin1String(", ") + b + QLatin1Char(')');
+            return firstKnown({ta, tb});
+        }
         out += QLatin1String("coalesce(");
         auto ts = args();
         out += QLatin1Char(')');
@@ -171,7 +183,7 @@ ValueType Emitter::func(Expr& e, QString& out)
         ValueType t = ValueType::Unknown;
         size_t i = 1;
         for (; i + 1 < e.args.size(); i += 2) {
-            out += QLatin1String(" WHEN ") + subject + QLatin1String(" IS ");
+            out += QLatin1String(" WHEN ") + subject + (pg() ? QLatin1String(" IS NOT DISTINCT FROM ") : QLatin1String(" IS "));
             expr(*e.args[i], out);
             out += QLatin1String(" THEN ");
             const ValueType r = expr(*e.args[i + 1], out);
@@ -188,6 +200,12 @@ ValueType Emitter::func(Expr& e, QString& out)
 
     if (const OraFunction* f = findOraFunction(name)) {
         arity(f->minArgs, f->maxArgs);
+        if (pg() && name == QLatin1String("CONCAT")) {
+            out += QLatin1String("NULLIF(concat(");
+            args();
+            out += QLatin1String("), '')");
+            return ValueType::Text;
+        }
         out += QLatin1String(f->sqliteName) + QLatin1Char('(');
         auto ts = args();
         out += QLatin1Char(')');

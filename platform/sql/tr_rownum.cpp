@@ -134,8 +134,13 @@ QString Emitter::extractRownumLimit(ExprP& where)
             }
         } else {
             if (op == QLatin1String("=")) b.text = QStringLiteral("(CASE WHEN %1 = 1 THEN 1 ELSE 0 END)").arg(bindText);
-            else if (op == QLatin1String("<=")) b.text = QStringLiteral("max(CAST(%1 AS INTEGER), 0)").arg(bindText);
-            else if (op == QLatin1String("<")) b.text = QStringLiteral("max(CAST(%1 AS INTEGER) - 1, 0)").arg(bindText);
+            // SQLite's CAST truncates; PostgreSQL's rounds, so it truncates first.
+            else if (op == QLatin1String("<="))
+                b.text = pg() ? QStringLiteral("GREATEST(CAST(trunc(CAST(%1 AS NUMERIC)) AS INTEGER), 0)").arg(bindText)
+                              : QStringLiteral("max(CAST(%1 AS INTEGER), 0)").arg(bindText);
+            else if (op == QLatin1String("<"))
+                b.text = pg() ? QStringLiteral("GREATEST(CAST(trunc(CAST(%1 AS NUMERIC)) AS INTEGER) - 1, 0)").arg(bindText)
+                              : QStringLiteral("max(CAST(%1 AS INTEGER) - 1, 0)").arg(bindText);
             else unsupported();
         }
         bounds.push_back(b);
@@ -166,7 +171,7 @@ QString Emitter::extractRownumLimit(ExprP& where)
     if (anyLiteral) texts.prepend(QString::number(lit));
     if (texts.isEmpty()) return {};
     if (texts.size() == 1) return texts[0];
-    return QStringLiteral("min(%1)").arg(texts.join(QStringLiteral(", ")));
+    return (pg() ? QStringLiteral("LEAST(%1)") : QStringLiteral("min(%1)")).arg(texts.join(QStringLiteral(", ")));
 }
 
 RownumPlan Emitter::planRownum(QueryBlock& q, const std::vector<OrderItem>* orderBy, bool inCompound)
@@ -210,6 +215,7 @@ bool Emitter::limitedFrom(const RownumPlan& p, QueryBlock& q, std::vector<TableR
     }
     out += QLatin1String(" LIMIT ") + p.limit + QLatin1Char(')');
     if (!alias.isEmpty()) out += QLatin1String(" AS ") + quoteIdent(alias);
+    else if (pg()) out += QLatin1String(" AS ") + derivedAlias();
     return true;
 }
 
@@ -223,10 +229,13 @@ void Emitter::closeRownum(const RownumPlan& p, QueryBlock& q, std::vector<OrderI
         break;
     case RownumPlan::Shape::WrapBranch:
         out += QLatin1String(" LIMIT ") + p.limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\")");
+        if (pg()) out += QLatin1String(" AS ") + derivedAlias();
         break;
     case RownumPlan::Shape::WrapOrder: {
         // ROWNUM picks rows before ORDER BY sorts them: limit inside, sort outside.
-        out += QLatin1String(" LIMIT ") + p.limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\") ORDER BY ");
+        out += QLatin1String(" LIMIT ") + p.limit + QLatin1String(") SELECT * FROM \"ORA$ROWNUM\")");
+        if (pg()) out += QLatin1String(" AS ") + derivedAlias();
+        out += QLatin1String(" ORDER BY ");
         for (size_t i = 0; i < orderBy->size(); ++i) {
             OrderItem& o = (*orderBy)[i];
             if (i) out += QLatin1String(", ");

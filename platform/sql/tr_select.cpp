@@ -11,6 +11,8 @@
 //   (SELECT ...) UNION ...  -> SELECT * FROM (SELECT ...) UNION ...
 //   FROM (SELECT ...)       -> kept; the alias is optional in both dialects
 //   FOR UPDATE              -> dropped (one writer at a time in SQLite)
+//   FROM a, b               -> FROM a CROSS JOIN b on PostgreSQL (a later
+//                              LEFT JOIN's ON may name a)
 // Where a ROWNUM limit goes in the block is tr_rownum.cpp's part.
 #include "platform/data/errors.h"
 #include "platform/sql/tr_emit.h"
@@ -38,6 +40,7 @@ void Emitter::fail(const QString& message, int tokIndex) const
 
 QString Emitter::tableName(const Name& n) const
 {
+    if (pg()) return pgTableName(n);
     if (n.size() == 1) return quoteIdent(n.parts[0]);
     return quoteIdent(n.parts[0] + QLatin1Char('.') + n.parts[1]);
 }
@@ -100,6 +103,7 @@ void Emitter::select(Select& s, QString& out)
                 out += QLatin1String("SELECT * FROM (");
                 select(*t.paren, out);
                 out += QLatin1Char(')');
+                if (pg()) out += QLatin1String(" AS ") + derivedAlias();
             } else {
                 select(*t.paren, out);
             }
@@ -150,6 +154,7 @@ void Emitter::fromItem(TableRef& r, QString& out, Scope& scope, QSet<QString>& u
         out += QLatin1Char('(');
         select(*r.sub, out);
         out += QLatin1Char(')');
+        if (pg() && r.alias.isEmpty()) out += QLatin1String(" AS ") + derivedAlias();
         break;
     case TableRef::K::Join:
         fromItem(*r.left, out, scope, used);
@@ -181,7 +186,7 @@ void Emitter::selectItems(QueryBlock& q, QString& out, bool fromDualOnly)
                 out += quoteIdent(x.name.parts[0]) + QLatin1String(".*");
             } else if (x.name.size() == 2) {
                 const QString full = x.name.parts[0] + QLatin1Char('.') + x.name.parts[1];
-                QString q = quoteIdent(full);
+                QString q = pg() ? pgTableName(x.name) : quoteIdent(full);
                 for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s) {
                     auto f = s->implicitAlias.constFind(full);
                     if (f != s->implicitAlias.cend()) {
@@ -236,7 +241,9 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
         if (!items.empty()) {
             out += QLatin1String(" FROM ");
             for (size_t i = 0; i < items.size(); ++i) {
-                if (i) out += QLatin1String(", ");
+                // PostgreSQL lets a JOIN's ON see only the items joined before
+                // it, not those of a comma list: CROSS JOIN is the same product.
+                if (i) out += pg() ? QLatin1String(" CROSS JOIN ") : QLatin1String(", ");
                 fromItem(*items[i], out, scopes_.back(), used);
             }
         }

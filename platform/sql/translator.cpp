@@ -34,12 +34,12 @@ const Catalog& defaultCatalog()
 
 QString extensionFunctionName(const QString& upperName) { return QStringLiteral("X$") + upperName; }
 
-Translation translate(const QString& text, const Catalog& catalog)
+Translation translate(const QString& text, const Catalog& catalog, Target target)
 {
     const std::vector<Token> toks = tokenize(text);
     Translation tr;
     tr::Parser p(toks);
-    tr::Emitter em(toks, catalog, tr);
+    tr::Emitter em(toks, catalog, tr, target);
     const Token& t0 = p.peek();
     if (t0.kind == TokKind::End || (t0.isOp(";") && p.peek(1).kind == TokKind::End))
         throw EDatabaseError(QStringLiteral("ORA-00900: invalid SQL statement (empty)"));

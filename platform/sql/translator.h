@@ -1,8 +1,11 @@
 #pragma once
-// The Oracle-to-SQLite translator, callable without a database:
-// translate(text, catalog) returns the SQLite statements that do what the
-// Oracle text does, or raises EDatabaseError naming what it could not
-// translate (never a wrong statement).
+// The Oracle-dialect translator, callable without a database:
+// translate(text, catalog, target) returns the statements of the target
+// engine (SQLite or PostgreSQL) that do what the Oracle text does, or raises
+// EDatabaseError naming what it could not translate (never a wrong statement).
+//
+// The SQLite conventions follow; where PostgreSQL differs, tr_postgres.cpp
+// says how (binds $N, real schemas, native sequences, SYSDATE as a bind).
 //
 // Conventions of the translated text (the driver relies on them):
 // - bind markers become ?N, N-1 indexing Translation::params;
@@ -24,12 +27,26 @@ namespace arven::sql {
 // The schemas of the suite (ARVEN, ARVEN_PEC, ...).
 bool isKnownSchema(const QString& upperName);
 
+// The engine a translation is for.
+enum class Target { Sqlite, Postgres };
+
+// The bind name under which the PostgreSQL driver passes the server clock of
+// a statement (SYSDATE); no Oracle bind can have this name.
+inline constexpr const char* kSysdateBind = "ORA$SYSDATE";
+
 // What the translator knows of the database it translates for.
 class Catalog {
 public:
     virtual ~Catalog() = default;
     // Upper-case name: one of the known schemas or a schema the database has.
     virtual bool isSchema(const QString& upperName) const { return isKnownSchema(upperName); }
+    // Upper-case dotted name ("ARVEN.CLAUSULA_IN"): a global temporary table.
+    // Only PostgreSQL asks: there each session's copy lives in its own schema.
+    virtual bool isTemporaryTable(const QString& upperName) const
+    {
+        Q_UNUSED(upperName);
+        return false;
+    }
     // A registered extension function by its full upper-case dotted name.
     virtual const FunctionDef* function(const QString& upperName) const
     {
@@ -66,8 +83,11 @@ struct Translation {
     QHash<QString, ValueType> columnTypes;
     // The statement calls NEXTVAL (the driver then takes the write lock first).
     bool usesSequence = false;
+    // The sequences it names (upper-case dotted names), for the driver's messages.
+    QStringList sequences;
 };
 
-Translation translate(const QString& oracleText, const Catalog& catalog = defaultCatalog());
+Translation translate(const QString& oracleText, const Catalog& catalog = defaultCatalog(),
+                      Target target = Target::Sqlite);
 
 }  // namespace arven::sql

@@ -4,6 +4,7 @@
 #include "platform/data/errors.h"
 #include "platform/ui/testing.h"
 #include "session/database_routines.h"
+#include "tests/support/pg_cluster.h"
 
 #include <QDir>
 #include <QPointer>
@@ -34,6 +35,44 @@ TEST_F(EntryPoints, DefaultCompanyBecomesTheSessionsCompany)
         library::DBSyncXE(connectionText(QString::fromLatin1(c.line)));
         EXPECT_EQ(EmpresaAtual(), c.company) << c.line;
         Global_Library->DBXConnection.close();
+    }
+}
+
+// The same plant on a PostgreSQL server: a postgresql:// SERVER NAME is all
+// the host changes; the login, the role, the company and its server-side
+// Get_Empresa work as on the file.
+class EntryPointsOnPostgres : public LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        if (!testing_pg::available()) GTEST_SKIP() << testing_pg::skipReason().toStdString();
+        dbPath = testing_pg::freshDatabase(QStringLiteral("empty"), [](const QString&) {});
+        server::DatabaseSetup setup;
+        setup.rolePassword = kRolePassword;
+        setup.hashCost = server::HashCost::Minimal;
+        setup.logins.push_back({QStringLiteral("OP1"), QStringLiteral("secret1"), {12}});
+        server::createDatabase(dbPath, setup);
+    }
+    void TearDown() override
+    {
+        LibraryFixture::TearDown();
+        if (dbPath.startsWith(QLatin1String("postgresql://"))) testing_pg::dropDatabase(dbPath);
+    }
+};
+
+TEST_F(EntryPointsOnPostgres, APostgresqlServerNameConnectsToTheServer)
+{
+    library::DBSyncXE(connectionText());
+    ASSERT_TRUE(connection().connected());
+    EXPECT_EQ(EmpresaAtual(), 12);
+    library::SetEmpresa(7);
+    EXPECT_EQ(EmpresaAtual(), 7);
+    try {
+        library::DBSyncXE(connectionText(QStringLiteral("DEFAULT COMPANY=12\r\n"), QStringLiteral("wrong")));
+        FAIL() << "a wrong password connected";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QString::fromLatin1(server::kLogonDenied));
     }
 }
 

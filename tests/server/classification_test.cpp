@@ -5,11 +5,12 @@ using namespace arven::server::testing;
 
 namespace {
 
-class ClassificationTest : public SuiteDatabase {
+class ClassificationTest : public SuiteDatabaseOnEngine {
 protected:
     void SetUp() override
     {
         create(writePlant);
+        if (IsSkipped()) return;
         c_ = open();
     }
     QVariant next(int record, const char* point, const char* reason, const char* band)
@@ -40,7 +41,7 @@ protected:
     std::unique_ptr<data::Connection> c_;
 };
 
-TEST_F(ClassificationTest, NextDestinationFollowsTheRuleOrIsNull)
+TEST_P(ClassificationTest, NextDestinationFollowsTheRuleOrIsNull)
 {
     EXPECT_EQ(data::valueToInteger(next(1, "DIF", "DIF01", "A")), 3);
     EXPECT_TRUE(data::isNull(next(1, "DIF", "FIN02", "A")));   // listed, does not disqualify
@@ -49,7 +50,7 @@ TEST_F(ClassificationTest, NextDestinationFollowsTheRuleOrIsNull)
     EXPECT_TRUE(data::isNull(next(999, "DIF", "DIF01", "A"))); // unknown record
 }
 
-TEST_F(ClassificationTest, ReprocessingDowngradesOnlyTheBandOfTheAnomaly)
+TEST_P(ClassificationTest, ReprocessingDowngradesOnlyTheBandOfTheAnomaly)
 {
     anomaly(1, 2, "DIF01", "DIF", "B", "NE");
     call(QStringLiteral("BEGIN ARVEN_PEC.PKG_HISTORICO_ANOMALIA.REPROCESSA_ANOMALIAS(:id_registro_abate); END;"), 2);
@@ -69,7 +70,7 @@ TEST_F(ClassificationTest, ReprocessingDowngradesOnlyTheBandOfTheAnomaly)
     EXPECT_EQ(r[4].toString(), QStringLiteral("EX"));
 }
 
-TEST_F(ClassificationTest, AgeAndPhLimitsOfTheDestinationDowngrade)
+TEST_P(ClassificationTest, AgeAndPhLimitsOfTheDestinationDowngrade)
 {
     c_->execSQL(QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_IDADE = 2 WHERE ID_REGISTRO_ABATE = 1"));   // up to 36 months > 30
     c_->execSQL(QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET PH_A = 5.6, PH_B = 6.1 WHERE ID_REGISTRO_ABATE = 3"));
@@ -84,7 +85,7 @@ TEST_F(ClassificationTest, AgeAndPhLimitsOfTheDestinationDowngrade)
     EXPECT_EQ(data::valueToInteger(acid[3]), 3);
 }
 
-TEST_F(ClassificationTest, TraceabilityCodesAndOrderTexts)
+TEST_P(ClassificationTest, TraceabilityCodesAndOrderTexts)
 {
     const QString sigla = QStringLiteral("SELECT ARVEN_PEC.PKG_REGISTRO_ABATE.SIGLA_RASTREABILIDADE(:LOTE, :SIGLA) S FROM DUAL");
     EXPECT_EQ(value(*c_, sigla, bind({{"LOTE", 10.0}, {"SIGLA", QStringLiteral("SB")}})).toString(), QStringLiteral("SB-UE"));
@@ -97,7 +98,7 @@ TEST_F(ClassificationTest, TraceabilityCodesAndOrderTexts)
     EXPECT_EQ(texts[0][1].toString(), QStringLiteral("JOAO DA SILVA"));
 }
 
-TEST_F(ClassificationTest, ChronologyCheckRefusesADiaOutsideTheLot)
+TEST_P(ClassificationTest, ChronologyCheckRefusesADiaOutsideTheLot)
 {
     try {
         c_->execSQL(QStringLiteral("BEGIN ARVEN_PEC.PKG_REGISTRO_ABATE.VERIFICA_CRONOLOGIA(:DIA, :NUMERO_BRINCO, :ID_LOTE_ABATE); COMMIT; END;"),
@@ -110,7 +111,7 @@ TEST_F(ClassificationTest, ChronologyCheckRefusesADiaOutsideTheLot)
                                 bind({{"DIA", 0.0}, {"NUMERO_BRINCO", QStringLiteral("SB-EX")}, {"ID_LOTE_ABATE", 10.0}})));
 }
 
-TEST_F(ClassificationTest, LayoutUseIsStampedWithTheServerClock)
+TEST_P(ClassificationTest, LayoutUseIsStampedWithTheServerClock)
 {
     c_->execSQL(QStringLiteral("INSERT INTO ARVEN_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, ATIVO) VALUES (5, 'L', 1, 1)"));
     c_->execSQL(QStringLiteral("BEGIN arven_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); END;"), bind({{"id_layout_exp", 5.0}}));
@@ -118,5 +119,7 @@ TEST_F(ClassificationTest, LayoutUseIsStampedWithTheServerClock)
     EXPECT_THROW(c_->execSQL(QStringLiteral("BEGIN arven_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); END;"),
                              bind({{"id_layout_exp", 6.0}})), EDatabaseError);
 }
+
+ARVEN_ON_BOTH_ENGINES(ClassificationTest);
 
 }  // namespace

@@ -38,6 +38,25 @@ QByteArray dumpHash(const QString& path, const DemoPlant& plant)
     return h.result();
 }
 
+// The same seed builds the same plant on a PostgreSQL server as in a file:
+// every row of every table (the server's routines classified the animals).
+TEST(DemoPlant, OnPostgresItIsTheSamePlantAsInAFile)
+{
+    if (!testing_pg::available()) GTEST_SKIP() << testing_pg::skipReason().toStdString();
+    QTemporaryDir dir;
+    DemoOptions o;
+    o.seed = 42;
+    o.today = QDate(2024, 12, 13);
+    o.hashCost = HashCost::Minimal;
+    const DemoPlant file = createDemoDatabase(dir.filePath(QStringLiteral("a.db")), o);
+    const QString address = testing_pg::freshDatabase(QStringLiteral("empty"), [](const QString&) {});
+    const DemoPlant server = createDemoDatabase(address, o);
+    EXPECT_EQ(server.animals, file.animals);
+    EXPECT_EQ(dumpHash(address, server), dumpHash(dir.filePath(QStringLiteral("a.db")), file));
+    EXPECT_THROW(createDemoDatabase(address, o), Exception);  // a database that holds a plant is left alone
+    testing_pg::dropDatabase(address);
+}
+
 TEST(DemoPlant, SameSeedGivesTheSameDatabase)
 {
     QTemporaryDir dir;

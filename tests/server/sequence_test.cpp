@@ -7,11 +7,12 @@ using namespace arven::server::testing;
 
 namespace {
 
-class SequenceTest : public SuiteDatabase {
+class SequenceTest : public SuiteDatabaseOnEngine {
 protected:
     void SetUp() override
     {
         create(writePlant);
+        if (IsSkipped()) return;
         c_ = open();
     }
 
@@ -52,7 +53,7 @@ protected:
     std::unique_ptr<data::Connection> c_;
 };
 
-TEST_F(SequenceTest, ReorganiseOrdersByLotAndUndoRestoresEverySequence)
+TEST_P(SequenceTest, ReorganiseOrdersByLotAndUndoRestoresEverySequence)
 {
     const auto before = sequences();
     day("REORGANIZA_SEQUENCIA");
@@ -79,7 +80,7 @@ TEST_F(SequenceTest, ReorganiseOrdersByLotAndUndoRestoresEverySequence)
     EXPECT_THAT(refusal([&] { day("desfazer_reorganizacao_seq"); }).toStdString(), ::testing::HasSubstr("Não há reorganização"));
 }
 
-TEST_F(SequenceTest, ReorganisingAnOrderedDayRecordsNothingAndAnEmptyDayIsRefused)
+TEST_P(SequenceTest, ReorganisingAnOrderedDayRecordsNothingAndAnEmptyDayIsRefused)
 {
     day("REORGANIZA_SEQUENCIA");
     day("REORGANIZA_SEQUENCIA");
@@ -88,7 +89,7 @@ TEST_F(SequenceTest, ReorganisingAnOrderedDayRecordsNothingAndAnEmptyDayIsRefuse
     EXPECT_FALSE(refusal([&] { day("REORGANIZA_SEQUENCIA", 2); }).isEmpty());
 }
 
-TEST_F(SequenceTest, MovesSwapWithTheNeighbourAndStopAtTheEnds)
+TEST_P(SequenceTest, MovesSwapWithTheNeighbourAndStopAtTheEnds)
 {
     move("ADIANTA_SEQUENCIA", 3, 20);  // 3 <-> 2
     auto s = sequences();
@@ -105,19 +106,21 @@ TEST_F(SequenceTest, MovesSwapWithTheNeighbourAndStopAtTheEnds)
     EXPECT_EQ(historyRows(0), 4);
 }
 
-TEST_F(SequenceTest, MovesOfForeignOrUnknownRecordsAreRefused)
+TEST_P(SequenceTest, MovesOfForeignOrUnknownRecordsAreRefused)
 {
     EXPECT_THAT(refusal([&] { move("ADIANTA_SEQUENCIA", 3, 10); }).toStdString(), ::testing::HasSubstr("não pertence ao lote"));
     EXPECT_THAT(refusal([&] { move("ADIANTA_SEQUENCIA", 5, 30); }).toStdString(), ::testing::HasSubstr("não pertence à data"));
     EXPECT_THAT(refusal([&] { move("RETARDA_SEQUENCIA", 99, 10); }).toStdString(), ::testing::HasSubstr("não encontrado"));
 }
 
-TEST_F(SequenceTest, UndoIsRefusedAfterAnIndividualMove)
+TEST_P(SequenceTest, UndoIsRefusedAfterAnIndividualMove)
 {
     day("REORGANIZA_SEQUENCIA");
     move("ADIANTA_SEQUENCIA", 1, 20);
     EXPECT_THAT(refusal([&] { day("desfazer_reorganizacao_seq"); }).toStdString(), ::testing::HasSubstr("alterada individualmente"));
     EXPECT_EQ(historyRows(1), 4);
 }
+
+ARVEN_ON_BOTH_ENGINES(SequenceTest);
 
 }  // namespace

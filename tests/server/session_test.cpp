@@ -8,7 +8,7 @@ using namespace arven::server::testing;
 
 namespace {
 
-class SessionTest : public SuiteDatabase {
+class SessionTest : public SuiteDatabaseOnEngine {
 protected:
     void SetUp() override { create(); }
 };
@@ -18,7 +18,10 @@ struct LoginCase {
     const char* password;
 };
 
-class BadLoginTest : public SessionTest, public ::testing::WithParamInterface<LoginCase> {};
+class BadLoginTest : public SuiteDatabase, public ::testing::WithParamInterface<LoginCase> {
+protected:
+    void SetUp() override { create(); }
+};
 
 TEST_P(BadLoginTest, IsRefusedWithTheServerMessage)
 {
@@ -38,13 +41,13 @@ INSTANTIATE_TEST_SUITE_P(Logins, BadLoginTest,
                                            LoginCase{"SUPERVISOR", ""}, LoginCase{"", "s3cret-sup"},
                                            LoginCase{"OPERADOR", "s3cret-sup"}));
 
-TEST_F(SessionTest, LoginIsCaseInsensitiveAndUserReportsItInUpperCase)
+TEST_P(SessionTest, LoginIsCaseInsensitiveAndUserReportsItInUpperCase)
 {
     auto c = open(QStringLiteral("Supervisor"), QStringLiteral("s3cret-sup"));
     EXPECT_EQ(value(*c, QStringLiteral("SELECT USER FROM DUAL")).toString(), QStringLiteral("SUPERVISOR"));
 }
 
-TEST_F(SessionTest, StoredHashesAreSaltedAndNeverTheClearText)
+TEST_P(SessionTest, StoredHashesAreSaltedAndNeverTheClearText)
 {
     auto c = open();
     const QString hash = value(*c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = 'SUPERVISOR'")).toString();
@@ -53,7 +56,7 @@ TEST_F(SessionTest, StoredHashesAreSaltedAndNeverTheClearText)
     EXPECT_NE(hashPassword(QStringLiteral("x"), HashCost::Minimal), hashPassword(QStringLiteral("x"), HashCost::Minimal));
 }
 
-TEST_F(SessionTest, RoleNeedsItsOwnPasswordAndNoSecretReachesTheTraceOrMessage)
+TEST_P(SessionTest, RoleNeedsItsOwnPasswordAndNoSecretReachesTheTraceOrMessage)
 {
     auto c = open();
     const QString roleHash = value(*c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD")).toString();
@@ -80,7 +83,7 @@ TEST_F(SessionTest, RoleNeedsItsOwnPasswordAndNoSecretReachesTheTraceOrMessage)
     }
 }
 
-TEST_F(SessionTest, CompanyAndListsArePrivateToEachConnection)
+TEST_P(SessionTest, CompanyAndListsArePrivateToEachConnection)
 {
     auto a = open();
     auto b = open(QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"));
@@ -102,7 +105,7 @@ TEST_F(SessionTest, CompanyAndListsArePrivateToEachConnection)
     EXPECT_EQ(rows(*a, QStringLiteral("SELECT NUMERO FROM ARVEN.CLAUSULA_IN WHERE CHAVE = 1")).size(), 2u);
 }
 
-TEST_F(SessionTest, RestrictionsAndCompanyPermissionFollowTheLogin)
+TEST_P(SessionTest, RestrictionsAndCompanyPermissionFollowTheLogin)
 {
     const QString flags = QStringLiteral(
         "SELECT NVL(ARVEN.PKG_ARVEN.GET_NO_INSERT, 0) NO_INSERT, NVL(ARVEN.PKG_ARVEN.GET_NO_UPDATE, 0) NO_UPDATE, "
@@ -121,11 +124,13 @@ TEST_F(SessionTest, RestrictionsAndCompanyPermissionFollowTheLogin)
     }
 }
 
-TEST_F(SessionTest, SessionSetUpBlocksRun)
+TEST_P(SessionTest, SessionSetUpBlocksRun)
 {
     auto c = open();
     EXPECT_NO_THROW(c->execSQL(QStringLiteral("BEGIN ARVEN.SET_NLS_PARAMETERS; END;")));
     EXPECT_TRUE(data::isNull(value(*c, QStringLiteral("select ARVEN.PKG_ARVEN.Get_Empresa EMPRESA from dual"))));
 }
+
+ARVEN_ON_BOTH_ENGINES(SessionTest);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Runs the statements of forms/*.test, as the windows send them, on a small
-// suite database: each must run, and give the stated rows or error. Format:
-// tests/sql/cases/README.md; the database: forms/README.md.
+// suite database of each engine: each must run, and give the stated rows or
+// error. Format: tests/sql/cases/README.md; the database: forms/README.md.
 #include "plant_fixture.h"
 #include "platform/data/field_type.h"
 #include "platform/data/value.h"
@@ -107,11 +107,23 @@ private:
     QString sent_;
 };
 
-class StatementForms : public SuiteDatabase, public ::testing::WithParamInterface<cases::Case> {};
+class StatementForms : public SuiteDatabase, public ::testing::WithParamInterface<cases::Case> {
+protected:
+    void runForm();
+};
 
-TEST_P(StatementForms, Runs)
+class StatementFormsOnPostgres : public StatementForms {
+protected:
+    Backend backend() const override { return Backend::Postgres; }
+};
+
+TEST_P(StatementForms, Runs) { runForm(); }
+TEST_P(StatementFormsOnPostgres, Runs) { runForm(); }
+
+void StatementForms::runForm()
 {
     create(writeForms);
+    if (IsSkipped()) return;
     auto c = open();
     // The session's working company and its key lists (session-private rows).
     c->execSQL(QStringLiteral("BEGIN ARVEN.PKG_ARVEN.SET_EMPRESA(1); END;"));
@@ -120,18 +132,22 @@ TEST_P(StatementForms, Runs)
     c->execSQL(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, NUMERO) VALUES (99, 1)"));
     c->execSQL(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, CARACTER) VALUES (2, 'A')"));
     LeaseCaseDatabase db(*c);
-    cases::runCase(GetParam(), db);
+    cases::runCase(GetParam(), db, backend());
 }
 
-ARVEN_CASE_FILE(StatementForms, kForms, animal_editing);
-ARVEN_CASE_FILE(StatementForms, kForms, sequence);
-ARVEN_CASE_FILE(StatementForms, kForms, anomaly_history);
-ARVEN_CASE_FILE(StatementForms, kForms, anomaly_removal);
-ARVEN_CASE_FILE(StatementForms, kForms, occurrences);
-ARVEN_CASE_FILE(StatementForms, kForms, dia_check);
-ARVEN_CASE_FILE(StatementForms, kForms, anomaly_storage);
-ARVEN_CASE_FILE(StatementForms, kForms, labels);
-ARVEN_CASE_FILE(StatementForms, kForms, graphics);
+#define ARVEN_FORM_CASES(stem)                        \
+    ARVEN_CASE_FILE(StatementForms, kForms, stem);    \
+    ARVEN_CASE_FILE(StatementFormsOnPostgres, kForms, stem)
+
+ARVEN_FORM_CASES(animal_editing);
+ARVEN_FORM_CASES(sequence);
+ARVEN_FORM_CASES(anomaly_history);
+ARVEN_FORM_CASES(anomaly_removal);
+ARVEN_FORM_CASES(occurrences);
+ARVEN_FORM_CASES(dia_check);
+ARVEN_FORM_CASES(anomaly_storage);
+ARVEN_FORM_CASES(labels);
+ARVEN_FORM_CASES(graphics);
 
 TEST(StatementFormsFolder, EveryFileRuns) { cases::expectEveryFileRuns(kForms); }
 

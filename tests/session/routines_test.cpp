@@ -6,6 +6,8 @@
 #include "platform/server/suite_extensions.h"
 #include "session/database_routines.h"
 #include "session/global_library.h"
+#include "tests/support/backend.h"
+#include "tests/support/pg_cluster.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +23,19 @@ namespace {
 
 const QString kRole = QStringLiteral("ROLEPASSWORD0123456789ABCDEFG");
 
-class Routines : public ::testing::Test {
+using testing_backend::Backend;
+
+// On each engine: a file, or a database on the tests' PostgreSQL cluster.
+class Routines : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const QString db = dir.filePath(QStringLiteral("plant.db"));
+        QString db = dir.filePath(QStringLiteral("plant.db"));
+        if (GetParam() == Backend::Postgres) {
+            if (!testing_pg::available()) GTEST_SKIP() << testing_pg::skipReason().toStdString();
+            db = address = testing_pg::freshDatabase(QStringLiteral("empty"), [](const QString&) {});
+        }
         server::DatabaseSetup setup;
         setup.rolePassword = kRole;
         setup.hashCost = server::HashCost::Minimal;
@@ -45,13 +54,18 @@ protected:
         c.open();
     }
 
-    void TearDown() override { lib.reset(); }
+    void TearDown() override
+    {
+        lib.reset();
+        if (!address.isEmpty()) testing_pg::dropDatabase(address);
+    }
 
     QTemporaryDir dir;
+    QString address;
     std::unique_ptr<TGlobal_Library> lib;
 };
 
-TEST_F(Routines, BuscaValorSendsTheConditionAsASecondLine)
+TEST_P(Routines, BuscaValorSendsTheConditionAsASecondLine)
 {
     data::TraceRecorder trace(lib->DBXConnection);
     EXPECT_EQ(BuscaValor(QStringLiteral("ARVEN_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
@@ -71,7 +85,7 @@ TEST_F(Routines, BuscaValorSendsTheConditionAsASecondLine)
               "SELECT CODIGO_EMPRESA FROM ARVEN_FIS.EMPRESA WHERE RAZAO_SOCIAL = :1\nAND (CODIGO_EMPRESA = 1)\n");
 }
 
-TEST_F(Routines, ProximoSequencialTrimsTheNameAndNamesItOnFailure)
+TEST_P(Routines, ProximoSequencialTrimsTheNameAndNamesItOnFailure)
 {
     const double a = ProximoSequencial(QStringLiteral("  ARVEN_PEC.SQ_HISTORICO_ANOMALIA "));
     EXPECT_EQ(ProximoSequencial(QStringLiteral("ARVEN_PEC.SQ_HISTORICO_ANOMALIA")), a + 1);
@@ -83,7 +97,7 @@ TEST_F(Routines, ProximoSequencialTrimsTheNameAndNamesItOnFailure)
     }
 }
 
-TEST_F(Routines, InsereClausulaInChoosesTheColumnByTheValuesType)
+TEST_P(Routines, InsereClausulaInChoosesTheColumnByTheValuesType)
 {
     struct Case {
         QVariant value;
@@ -126,7 +140,7 @@ TEST_F(Routines, InsereClausulaInChoosesTheColumnByTheValuesType)
     EXPECT_EQ(q.field(0).asInteger(), 0);
 }
 
-TEST_F(Routines, SessionValues)
+TEST_P(Routines, SessionValues)
 {
     EXPECT_EQ(UsuarioBanco(), "OP1");
     EXPECT_FALSE(ValorConfig(QStringLiteral("VERSAO_RASTREABILIDADE")).isValid()) << "empty table reads null";
@@ -215,5 +229,7 @@ TEST(SaveLog, AFolderThatCannotBeMadeWritesNothingAndRaisesNothing)
     lib.setLogFolder(dir.filePath(QStringLiteral("file/LogPDV")));
     EXPECT_NO_THROW(lib.SaveLog(QStringLiteral("msg"), QString()));
 }
+
+ARVEN_ON_BOTH_ENGINES(Routines);
 
 }  // namespace

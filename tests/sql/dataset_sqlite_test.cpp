@@ -1,33 +1,27 @@
-// The cached list on a real database: a joined list written back to its
-// own table by key, a row another station changed or deleted, and the
-// one-row re-read of the list's own statement.
+// The cached list on a real database of each engine: a joined list written
+// back to its own table by key, a row another station changed or deleted,
+// and the one-row re-read of the list's own statement.
 #include "platform/data/client_dataset.h"
 #include "platform/data/errors.h"
 #include "platform/data/provider_flags.h"
 #include "platform/data/query.h"
-#include "platform/sql/sqlite_driver.h"
+#include "tests/support/engine_database.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 using namespace arven;
 using namespace arven::data;
 
 namespace {
 
-sql::SqliteOptions creating()
-{
-    sql::SqliteOptions o;
-    o.createMissing = true;
-    return o;
-}
+using testing_backend::Backend;
 
-class SqliteList : public ::testing::Test {
+class SqliteList : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        conn.params().set("Database", dir.filePath("list.db"));
+        if (!db.available()) GTEST_SKIP() << testing_pg::skipReason().toStdString();
+        db.attach(conn);
         conn.open();
         conn.execSQL("CREATE TABLE ARVEN_PEC.RACA (ID_RACA NUMBER(6) PRIMARY KEY, DESCRICAO VARCHAR2(40))");
         conn.execSQL("CREATE TABLE ARVEN_PEC.ANIMAL (ID NUMBER(10) NOT NULL PRIMARY KEY, ID_LOTE NUMBER(10), "
@@ -66,14 +60,14 @@ protected:
         return s.eof() ? QVariant("<absent>") : s.field(0).value();
     }
 
-    QTemporaryDir dir;
-    Connection conn{sql::sqliteDriverFactory(creating())};
+    testing_backend::EngineDatabase db{GetParam()};
+    Connection conn;
     Query q{&conn, "Q_Animal"};
     Provider dsp{&q, "dsp_Animal"};
     ClientDataSet cds{"cds_Animal"};
 };
 
-TEST_F(SqliteList, JoinedListIsWrittenToItsTableByKey)
+TEST_P(SqliteList, JoinedListIsWrittenToItsTableByKey)
 {
     ASSERT_EQ(cds.recordCount(), 4);
     EXPECT_EQ(cds.fieldByName("RACA").asString(), "ANGUS");
@@ -101,7 +95,7 @@ TEST_F(SqliteList, JoinedListIsWrittenToItsTableByKey)
     EXPECT_EQ(cds.changeCount(), 0);
 }
 
-TEST_F(SqliteList, RowChangedByAnotherStationGoesToReconcile)
+TEST_P(SqliteList, RowChangedByAnotherStationGoesToReconcile)
 {
     conn.execSQL("DELETE FROM ARVEN_PEC.ANIMAL WHERE ID = 3");
     ASSERT_TRUE(cds.locate("ID", 3));
@@ -128,7 +122,7 @@ TEST_F(SqliteList, RowChangedByAnotherStationGoesToReconcile)
     EXPECT_EQ(stored(1, "NOME"), QVariant("PRIMEIRO"));
 }
 
-TEST_F(SqliteList, RefreshRecordRunsTheListStatementForOneKey)
+TEST_P(SqliteList, RefreshRecordRunsTheListStatementForOneKey)
 {
     cds.last();
     conn.execSQL("UPDATE ARVEN_PEC.ANIMAL SET ID_RACA = 1, PESO = 500 WHERE ID = 4");
@@ -141,5 +135,7 @@ TEST_F(SqliteList, RefreshRecordRunsTheListStatementForOneKey)
     EXPECT_EQ(cds.recordCount(), 5);
     EXPECT_EQ(cds.fieldByName("ID").asInteger(), 4);
 }
+
+ARVEN_ON_BOTH_ENGINES(SqliteList);
 
 }  // namespace

@@ -1,14 +1,12 @@
-// Blocks through a real connection on the embedded engine: Oracle-dialect
+// Blocks through a real connection on each engine: Oracle-dialect
 // statements inside the block are translated like any other, procedures
 // come from the engine's extensions, and a block is all or nothing.
 #include "platform/data/connection.h"
 #include "platform/data/errors.h"
 #include "platform/data/query.h"
-#include "platform/sql/sqlite_driver.h"
+#include "tests/support/engine_database.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 using arven::EDatabaseError;
 using arven::data::Connection;
@@ -18,10 +16,18 @@ using arven::data::Query;
 
 namespace {
 
-class BlockOnConnection : public ::testing::Test {
+using arven::testing_backend::Backend;
+
+// On the server, the function that statements call is the server's.
+const char* const kServerGetEmpresa =
+    "CREATE FUNCTION \"X$ARVEN.PKG_ARVEN.GET_EMPRESA\"() RETURNS numeric LANGUAGE sql STABLE AS "
+    "$f$ SELECT CAST(NULLIF(current_setting('arven.empresa', true), '') AS numeric) $f$";
+
+class BlockOnConnection : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
+        if (!db.available()) GTEST_SKIP() << arven::testing_pg::skipReason().toStdString();
         auto ext = std::make_shared<arven::sql::Extensions>();
         ext->addProcedure(QStringLiteral("ARVEN.PKG_ARVEN.SET_EMPRESA"),
                           [](arven::sql::Session& s, const std::vector<QVariant>& a) {
@@ -32,12 +38,7 @@ protected:
         });
         ext->addFunction(QStringLiteral("ARVEN.PKG_ARVEN.GET_EMPRESA"),
                          {[](arven::sql::Session& s, const std::vector<QVariant>&) { return s.variable(QStringLiteral("EMPRESA")); }, 0});
-        arven::sql::SqliteOptions options;
-        options.extensions = ext;
-        options.clock = [] { return QDateTime(QDate(2024, 12, 13), QTime(9, 30)); };
-        options.createMissing = true;
-        conn.setDriverFactory(arven::sql::sqliteDriverFactory(options));
-        conn.params().set(QStringLiteral("Database"), dir.filePath(QStringLiteral("t.db")));
+        db.attach(conn, ext, [] { return QDateTime(QDate(2024, 12, 13), QTime(9, 30)); });
         conn.open();
         for (const char* ddl : {
                  "CREATE TABLE ARVEN_PEC.DIA (ID_DIA NUMBER(10), DESCLASSIFICADO NUMBER(1), MOTIVO_DESCLASSIFICACAO VARCHAR2(20))",
@@ -59,12 +60,12 @@ protected:
         return q.field(0).value();
     }
 
-    QTemporaryDir dir;
+    arven::testing_backend::EngineDatabase db{GetParam(), QString::fromLatin1(kServerGetEmpresa)};
     Connection conn;
     int nlsCalls = 0;
 };
 
-TEST_F(BlockOnConnection, DiaAnomalyBlockIsIdempotent)
+TEST_P(BlockOnConnection, DiaAnomalyBlockIsIdempotent)
 {
     Query q(&conn);
     q.setSQL(QStringList{
@@ -99,7 +100,7 @@ TEST_F(BlockOnConnection, DiaAnomalyBlockIsIdempotent)
               QStringLiteral("B#D.I.A."));
 }
 
-TEST_F(BlockOnConnection, SqlRowCountZeroAfterAnUpdateThatMatchedNothing)
+TEST_P(BlockOnConnection, SqlRowCountZeroAfterAnUpdateThatMatchedNothing)
 {
     conn.execSQL(QStringLiteral("INSERT INTO ARVEN_PEC.REGISTRO_ABATE (CRACHA, IMPRIMIU, SEGUNDA_VIA) VALUES ('00010001', NULL, 0)"));
     const QString block = QStringLiteral(
@@ -120,7 +121,7 @@ TEST_F(BlockOnConnection, SqlRowCountZeroAfterAnUpdateThatMatchedNothing)
               QDateTime(QDate(2024, 12, 13), QTime(9, 30)));
 }
 
-TEST_F(BlockOnConnection, CallsRegisteredProceduresAndNamesUnknownOnes)
+TEST_P(BlockOnConnection, CallsRegisteredProceduresAndNamesUnknownOnes)
 {
     Params p;
     p.add(QStringLiteral("empresa"), FieldType::Float, 12.0);
@@ -136,7 +137,18 @@ TEST_F(BlockOnConnection, CallsRegisteredProceduresAndNamesUnknownOnes)
     }
 }
 
-TEST_F(BlockOnConnection, QuoteLiteralsKeepTheirQuotesAndSemicolonsInsideABlock)
+TEST_P(BlockOnConnection, TheSessionsCompanyOutlivesTheRollbackOfTheBlockThatSetIt)
+{
+    // A package variable is the session's, not the transaction's.
+    EXPECT_THROW(conn.execSQL(QStringLiteral("BEGIN ARVEN.PKG_ARVEN.SET_EMPRESA(7); ARVEN.NAO_EXISTE; END;")), EDatabaseError);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ARVEN.PKG_ARVEN.Get_Empresa FROM DUAL")).toDouble(), 7.0);
+    conn.startTransaction();
+    conn.execSQL(QStringLiteral("BEGIN ARVEN.PKG_ARVEN.SET_EMPRESA(8); END;"));
+    conn.rollback();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ARVEN.PKG_ARVEN.Get_Empresa FROM DUAL")).toDouble(), 8.0);
+}
+
+TEST_P(BlockOnConnection, QuoteLiteralsKeepTheirQuotesAndSemicolonsInsideABlock)
 {
     // The block lexes as SQL does: a q'[...]' literal ends only at its own
     // closing bracket, in the block's expressions and in the SQL inside it.
@@ -153,7 +165,7 @@ TEST_F(BlockOnConnection, QuoteLiteralsKeepTheirQuotesAndSemicolonsInsideABlock)
               QStringLiteral("a 'b'; c"));
 }
 
-TEST_F(BlockOnConnection, AFailingBlockLeavesNothingBehindUnlessItCommitted)
+TEST_P(BlockOnConnection, AFailingBlockLeavesNothingBehindUnlessItCommitted)
 {
     // Fails after its insert: the insert goes too.
     EXPECT_THROW(conn.execSQL(QStringLiteral(
@@ -166,5 +178,26 @@ TEST_F(BlockOnConnection, AFailingBlockLeavesNothingBehindUnlessItCommitted)
                  EDatabaseError);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ARVEN_PEC.DIA")).toLongLong(), 2);
 }
+
+// Inside an explicit transaction the COMMITs of the blocks and statements
+// it runs wait for its owner: a unit of several committing routines is
+// stored whole or not at all.
+TEST_P(BlockOnConnection, AnExplicitTransactionHoldsTheCommitsOfWhatItRuns)
+{
+    conn.startTransaction();
+    conn.execSQL(QStringLiteral("BEGIN INSERT INTO ARVEN_PEC.DIA VALUES (8, 0, NULL); COMMIT; "
+                                "INSERT INTO ARVEN_PEC.DIA VALUES (9, 0, NULL); END;"));
+    conn.execSQL(QStringLiteral("COMMIT"));
+    EXPECT_TRUE(conn.inTransaction());
+    conn.rollback();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ARVEN_PEC.DIA")).toLongLong(), 1);
+    conn.startTransaction();
+    conn.execSQL(QStringLiteral("BEGIN INSERT INTO ARVEN_PEC.DIA VALUES (10, 0, NULL); COMMIT; END;"));
+    conn.commit();
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ARVEN_PEC.DIA")).toLongLong(), 2);
+}
+
+ARVEN_ON_BOTH_ENGINES(BlockOnConnection);
 
 }  // namespace

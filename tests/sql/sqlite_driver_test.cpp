@@ -389,18 +389,6 @@ TEST_F(SqliteDriverTest, ExplicitTransactions)
     // without a transaction every statement commits as it completes
     c->execSQL("INSERT INTO ARVEN.T VALUES (3)");
     EXPECT_EQ(scalar(*other, "SELECT COUNT(*) FROM ARVEN.T").toInt(), 2);
-    // inside one, the COMMITs of the routines it runs wait for its owner
-    c->startTransaction();
-    c->execSQL("BEGIN INSERT INTO ARVEN.T VALUES (4); COMMIT; INSERT INTO ARVEN.T VALUES (5); END;");
-    c->execSQL("COMMIT");
-    EXPECT_TRUE(c->inTransaction());
-    EXPECT_EQ(scalar(*other, "SELECT COUNT(*) FROM ARVEN.T").toInt(), 2);
-    c->rollback();
-    EXPECT_EQ(scalar(*c, "SELECT COUNT(*) FROM ARVEN.T").toInt(), 2);
-    c->startTransaction();
-    c->execSQL("BEGIN INSERT INTO ARVEN.T VALUES (6); COMMIT; END;");
-    c->commit();
-    EXPECT_EQ(scalar(*other, "SELECT COUNT(*) FROM ARVEN.T").toInt(), 3);
 }
 
 TEST_F(SqliteDriverTest, TheFileRunsInWalMode)

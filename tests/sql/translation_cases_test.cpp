@@ -1,13 +1,18 @@
-// Runs the translation cases of cases/*.test: each case's Oracle statements
-// run through the SQLite driver on a fresh database (after cases/setup.sql)
-// and the rows of its last statement, or its error, are compared with the
-// expected ones. Format: cases/README.md.
+// Runs the translation cases of cases/*.test on each backend: each case's
+// Oracle statements run through the driver on a fresh database (after
+// cases/setup.sql) and the rows of its last statement, or its error, are
+// compared with the expected ones (a backend's own expectation where the
+// case gives one). Format: cases/README.md. The PostgreSQL cases run on the
+// tests' cluster (tests/support/pg_cluster.h), each on a copy of a template
+// holding the setup.
 #include "platform/data/connection.h"
 #include "platform/data/errors.h"
 #include "platform/data/query.h"
 #include "platform/data/value.h"
+#include "platform/pg/pg_driver.h"
 #include "platform/sql/sqlite_driver.h"
 #include "tests/support/case_runner.h"
+#include "tests/support/pg_cluster.h"
 
 #include <gtest/gtest.h>
 
@@ -60,21 +65,59 @@ void bindParams(data::Query& q, const std::vector<cases::CaseParam>& params)
     }
 }
 
+QDateTime caseClock() { return QDateTime(QDate(2024, 12, 13), QTime(10, 30, 45)); }
+
+// The registered functions of testExtensions() as the PostgreSQL server has
+// them: there a function that statements call in SQL is the server's.
+const char* const kPgTestFunctions = R"SQL(
+CREATE FUNCTION "X$ARVEN.PKG_ARVEN.GET_EMPRESA"() RETURNS numeric LANGUAGE sql STABLE AS
+$f$ SELECT coalesce(CAST(NULLIF(current_setting('arven.empresa', true), '') AS numeric), 12) $f$;
+CREATE FUNCTION "X$ARVEN.PERMISSAO_EMPRESA"(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$f$ SELECT CASE WHEN trunc(n) = 12 THEN 1 ELSE 0 END $f$;
+CREATE FUNCTION "X$ARVEN_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL"(n numeric) RETURNS text LANGUAGE sql IMMUTABLE AS
+$f$ SELECT 'FAZENDA ' || trunc(n) $f$;
+)SQL";
+
+std::unique_ptr<data::Connection> openConnection(data::Connection::DriverFactory factory, const QString& database)
+{
+    auto conn = std::make_unique<data::Connection>(std::move(factory));
+    conn->params().set(QStringLiteral("Database"), database);
+    conn->params().set(QStringLiteral("User_Name"), QStringLiteral("arven_user"));
+    conn->open();
+    return conn;
+}
+
 // SYSDATE 2024-12-13 10:30:45, user ARVEN_USER, the folder's setup run.
-class SqliteCaseDatabase : public cases::CaseDatabase {
+class CaseDatabase : public cases::CaseDatabase {
 public:
-    SqliteCaseDatabase()
+    explicit CaseDatabase(cases::Backend backend) : backend_(backend)
     {
-        sql::SqliteOptions opt;
-        opt.extensions = testExtensions();
-        opt.clock = [] { return QDateTime(QDate(2024, 12, 13), QTime(10, 30, 45)); };
-        conn_ = std::make_unique<data::Connection>(sql::sqliteDriverFactory(opt));
-        conn_->params().set(QStringLiteral("Database"), QStringLiteral(":memory:"));
-        conn_->params().set(QStringLiteral("User_Name"), QStringLiteral("arven_user"));
-        conn_->open();
-        trace_ = std::make_unique<data::TraceRecorder>(*conn_);
         static const QStringList setup = cases::folderSetup(kCases);
-        for (const QString& s : setup) conn_->execSQL(s);
+        if (backend == cases::Backend::Postgres) {
+            pg::PgOptions opt;
+            opt.extensions = testExtensions();
+            opt.clock = caseClock;
+            const QString tpl = QStringLiteral("cases_%1").arg(qHash(setup.join(QChar(0)) + QLatin1String(kPgTestFunctions)), 0, 16);
+            address_ = testing_pg::freshDatabase(tpl, [&](const QString& address) {
+                testing_pg::execOn(address, QLatin1String(kPgTestFunctions));
+                auto conn = openConnection(pg::pgDriverFactory(opt), address);
+                for (const QString& s : setup) conn->execSQL(s);
+            });
+            conn_ = openConnection(pg::pgDriverFactory(opt), address_);
+        } else {
+            sql::SqliteOptions opt;
+            opt.extensions = testExtensions();
+            opt.clock = caseClock;
+            conn_ = openConnection(sql::sqliteDriverFactory(opt), QStringLiteral(":memory:"));
+            for (const QString& s : setup) conn_->execSQL(s);
+        }
+        trace_ = std::make_unique<data::TraceRecorder>(*conn_);
+    }
+    ~CaseDatabase() override
+    {
+        trace_.reset();
+        conn_.reset();
+        if (!address_.isEmpty()) testing_pg::dropDatabase(address_);
     }
 
     void setUp(const QString& sql) override { conn_->execSQL(sql); }
@@ -113,45 +156,57 @@ public:
     QString lastSent() const override { return trace_->count() ? trace_->entries().back().translated : QString(); }
 
 private:
+    cases::Backend backend_;
+    QString address_;
     std::unique_ptr<data::Connection> conn_;
     std::unique_ptr<data::TraceRecorder> trace_;
 };
 
-class TranslationCase : public ::testing::TestWithParam<cases::Case> {};
-
-TEST_P(TranslationCase, Runs)
+// One test body for both backends: the backend is the suite's.
+void runOn(cases::Backend backend, const cases::Case& c)
 {
-    std::unique_ptr<SqliteCaseDatabase> db;
+    if (backend == cases::Backend::Postgres && !testing_pg::available()) GTEST_SKIP() << testing_pg::skipReason().toStdString();
+    std::unique_ptr<CaseDatabase> db;
     try {
-        db = std::make_unique<SqliteCaseDatabase>();
+        db = std::make_unique<CaseDatabase>(backend);
     } catch (const std::exception& e) {
         FAIL() << "the cases' database could not be made: " << e.what();
     }
-    cases::runCase(GetParam(), *db);
+    cases::runCase(c, *db, backend);
 }
 
-ARVEN_CASE_FILE(TranslationCase, kCases, names);
-ARVEN_CASE_FILE(TranslationCase, kCases, literals);
-ARVEN_CASE_FILE(TranslationCase, kCases, like);
-ARVEN_CASE_FILE(TranslationCase, kCases, nvl);
-ARVEN_CASE_FILE(TranslationCase, kCases, decode);
-ARVEN_CASE_FILE(TranslationCase, kCases, concatenation);
-ARVEN_CASE_FILE(TranslationCase, kCases, arithmetic);
-ARVEN_CASE_FILE(TranslationCase, kCases, text_functions);
-ARVEN_CASE_FILE(TranslationCase, kCases, to_char);
-ARVEN_CASE_FILE(TranslationCase, kCases, dates);
-ARVEN_CASE_FILE(TranslationCase, kCases, rownum);
-ARVEN_CASE_FILE(TranslationCase, kCases, select);
-ARVEN_CASE_FILE(TranslationCase, kCases, subqueries);
-ARVEN_CASE_FILE(TranslationCase, kCases, outer_join);
-ARVEN_CASE_FILE(TranslationCase, kCases, set_operations);
-ARVEN_CASE_FILE(TranslationCase, kCases, binds);
-ARVEN_CASE_FILE(TranslationCase, kCases, session);
-ARVEN_CASE_FILE(TranslationCase, kCases, package_functions);
-ARVEN_CASE_FILE(TranslationCase, kCases, sequences);
-ARVEN_CASE_FILE(TranslationCase, kCases, dml);
-ARVEN_CASE_FILE(TranslationCase, kCases, ddl);
-ARVEN_CASE_FILE(TranslationCase, kCases, refused);
+class TranslationCase : public ::testing::TestWithParam<cases::Case> {};
+TEST_P(TranslationCase, Runs) { runOn(cases::Backend::Sqlite, GetParam()); }
+
+class TranslationCaseOnPostgres : public ::testing::TestWithParam<cases::Case> {};
+TEST_P(TranslationCaseOnPostgres, Runs) { runOn(cases::Backend::Postgres, GetParam()); }
+
+#define ARVEN_TRANSLATION_CASES(stem)                  \
+    ARVEN_CASE_FILE(TranslationCase, kCases, stem);    \
+    ARVEN_CASE_FILE(TranslationCaseOnPostgres, kCases, stem)
+
+ARVEN_TRANSLATION_CASES(names);
+ARVEN_TRANSLATION_CASES(literals);
+ARVEN_TRANSLATION_CASES(like);
+ARVEN_TRANSLATION_CASES(nvl);
+ARVEN_TRANSLATION_CASES(decode);
+ARVEN_TRANSLATION_CASES(concatenation);
+ARVEN_TRANSLATION_CASES(arithmetic);
+ARVEN_TRANSLATION_CASES(text_functions);
+ARVEN_TRANSLATION_CASES(to_char);
+ARVEN_TRANSLATION_CASES(dates);
+ARVEN_TRANSLATION_CASES(rownum);
+ARVEN_TRANSLATION_CASES(select);
+ARVEN_TRANSLATION_CASES(subqueries);
+ARVEN_TRANSLATION_CASES(outer_join);
+ARVEN_TRANSLATION_CASES(set_operations);
+ARVEN_TRANSLATION_CASES(binds);
+ARVEN_TRANSLATION_CASES(session);
+ARVEN_TRANSLATION_CASES(package_functions);
+ARVEN_TRANSLATION_CASES(sequences);
+ARVEN_TRANSLATION_CASES(dml);
+ARVEN_TRANSLATION_CASES(ddl);
+ARVEN_TRANSLATION_CASES(refused);
 
 TEST(TranslationCaseFolder, EveryFileRuns) { cases::expectEveryFileRuns(kCases); }
 

@@ -137,6 +137,7 @@ private:
             cur_->line = number;
             section_ = Section::None;
             afterCheck_ = false;
+            variant_ = false;
             seen_.clear();
             if (cur_->name.isEmpty()) problem(number, QStringLiteral("a case without a name"));
             return;
@@ -147,10 +148,23 @@ private:
                 fileProblem = QStringLiteral("%1:%2: text before the first case (\"=== name\")").arg(file_).arg(number);
             return;
         }
-        static const QRegularExpression header(QStringLiteral("^([a-z]+):(.*)$"));
+        static const QRegularExpression header(QStringLiteral("^([a-z]+)( postgresql)?:(.*)$"));
         if (const auto m = header.match(t); m.hasMatch()) {
             const QString word = m.captured(1);
-            const QString rest = m.captured(2).trimmed();
+            const QString rest = m.captured(3).trimmed();
+            if (!m.captured(2).isEmpty()) {
+                static const QStringList variants = {QStringLiteral("error"), QStringLiteral("expect"),
+                                                     QStringLiteral("types"), QStringLiteral("skip")};
+                if (!variants.contains(word)) {
+                    problem(number, QStringLiteral("\"%1 postgresql:\" is not a section (only error, expect, types, skip)").arg(word));
+                    return;
+                }
+                finishSection();
+                variant_ = true;
+                startSection(word, rest, number);
+                return;
+            }
+            variant_ = false;
             static const QStringList known = {QStringLiteral("setup"), QStringLiteral("sql"),   QStringLiteral("params"),
                                               QStringLiteral("expect"), QStringLiteral("types"), QStringLiteral("check"),
                                               QStringLiteral("error")};
@@ -173,15 +187,22 @@ private:
 
     void startSection(const QString& word, const QString& rest, int number)
     {
-        const QString role = (afterCheck_ && (word == QLatin1String("expect") || word == QLatin1String("types")))
+        const QString role = variant_ ? word + QStringLiteral(" postgresql")
+                             : (afterCheck_ && (word == QLatin1String("expect") || word == QLatin1String("types")))
                                  ? QStringLiteral("check ") + word
                                  : word;
         if (seen_.contains(role)) problem(number, QStringLiteral("a second \"%1:\"").arg(word));
         seen_ << role;
         sectionLine_ = number;
+        if (word == QLatin1String("skip")) {
+            if (rest.isEmpty()) problem(number, QStringLiteral("\"skip postgresql:\" without its reason"));
+            cur_->postgres.skip = rest;
+            section_ = Section::None;
+            return;
+        }
         if (word == QLatin1String("error")) {
             if (rest.isEmpty()) problem(number, QStringLiteral("\"error:\" without the text of the error"));
-            cur_->error = rest;
+            (variant_ ? cur_->postgres.error : cur_->error) = rest;
             section_ = Section::None;
             return;
         }
@@ -201,7 +222,11 @@ private:
         return out;
     }
 
-    Expectation& target() { return afterCheck_ ? cur_->checkExpect : cur_->expect; }
+    Expectation& target()
+    {
+        if (variant_) return cur_->postgres.expect;
+        return afterCheck_ ? cur_->checkExpect : cur_->expect;
+    }
 
     void finishSection()
     {
@@ -325,6 +350,7 @@ private:
     Section section_ = Section::None;
     int sectionLine_ = 0;
     bool afterCheck_ = false;
+    bool variant_ = false;  // the section is a backend's own ("... postgresql:")
     QStringList seen_;
     std::vector<Line> buf_;
 };
@@ -451,12 +477,22 @@ QStringList folderSetup(const QString& folder)
     return splitStatements(lines);
 }
 
-void runCase(const Case& c, CaseDatabase& db)
+void runCase(const Case& base, CaseDatabase& db, Backend backend)
 {
-    SCOPED_TRACE(QStringLiteral("%1:%2 %3").arg(c.file).arg(c.line).arg(c.name).toStdString());
-    if (!c.problem.isEmpty()) {
-        ADD_FAILURE() << c.problem.toStdString();
+    SCOPED_TRACE(QStringLiteral("%1:%2 %3").arg(base.file).arg(base.line).arg(base.name).toStdString());
+    if (!base.problem.isEmpty()) {
+        ADD_FAILURE() << base.problem.toStdString();
         return;
+    }
+    Case c = base;
+    if (backend == Backend::Postgres) {
+        if (!c.postgres.skip.isEmpty()) GTEST_SKIP() << "on PostgreSQL: " << c.postgres.skip.toStdString();
+        if (!c.postgres.error.isEmpty()) c.error = c.postgres.error;
+        if (c.postgres.expect.given) {
+            c.expect = c.postgres.expect;
+        } else if (!c.postgres.expect.types.isEmpty()) {
+            c.expect.types = c.postgres.expect.types;
+        }
     }
     for (const QString& s : c.setup) {
         try {

@@ -3,6 +3,8 @@
 // database, one .test file per construct or window area (format in
 // tests/sql/cases/README.md). The parser and the comparisons live here; each
 // test program says how a case's database is made and how it runs a statement.
+#include "tests/support/backend.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -33,6 +35,17 @@ struct Expectation {
     QStringList types;              // empty: not checked
 };
 
+// The engine a case runs on. A case may give one backend its own error or
+// rows where that engine differs ("error postgresql:", "expect postgresql:",
+// "types postgresql:") or say why it does not hold there ("skip postgresql:").
+using testing_backend::Backend;
+
+struct BackendVariant {
+    QString error;       // replaces the case's error: when given
+    Expectation expect;  // replaces the case's expect: when given
+    QString skip;        // the reason the case does not run on this backend
+};
+
 struct Case {
     QString file;     // file name, e.g. "rownum.test"
     QString name;     // as written after "==="
@@ -46,6 +59,7 @@ struct Case {
     QString error;           // the last statement must fail with this in the message
     QString check;           // a query run after the statements
     Expectation checkExpect;
+    BackendVariant postgres;
 };
 
 void PrintTo(const Case& c, std::ostream* os);
@@ -89,7 +103,7 @@ void expectEveryFileRuns(const QString& folder);
 QStringList folderSetup(const QString& folder);
 
 // Runs a case on its fresh database and reports each difference.
-void runCase(const Case& c, CaseDatabase& db);
+void runCase(const Case& c, CaseDatabase& db, Backend backend = Backend::Sqlite);
 
 std::string caseTestName(const ::testing::TestParamInfo<Case>& info);
 

@@ -1,7 +1,9 @@
-// arven-demo-db OUT.db [--seed N] [--scale S] [--date YYYY-MM-DD]
-// Builds a demo plant database, prints the connection text the host hands
-// to the library, and stores the role password in the library's settings.
+// arven-demo-db OUT.db|postgresql://... [--seed N] [--scale S] [--date YYYY-MM-DD]
+// Builds a demo plant database (a new file, or an empty PostgreSQL
+// database), prints the connection text the host hands to the library, and
+// stores the role password in the library's settings.
 #include "platform/data/errors.h"
+#include "platform/pg/pg_driver.h"
 #include "platform/server/demo_plant.h"
 #include "platform/os/settings.h"
 
@@ -17,7 +19,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: arven-demo-db OUT.db [--seed N] [--scale S] [--date YYYY-MM-DD]\n");
+    std::fprintf(stderr, "usage: arven-demo-db OUT.db|postgresql://... [--seed N] [--scale S] [--date YYYY-MM-DD]\n");
     return 2;
 }
 
@@ -47,7 +49,7 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer timer;
         timer.start();
-        const QString path = QFileInfo(out).absoluteFilePath();
+        const QString path = pg::isPostgresAddress(out) ? out : QFileInfo(out).absoluteFilePath();
         const server::DemoPlant plant = server::createDemoDatabase(path, options);
         os::writeSetting(QString::fromLatin1(os::kRolePasswordSetting), plant.rolePassword);
         std::printf("Demo plant: %d slaughter records, built in %.1f s.\n", plant.animals, timer.elapsed() / 1000.0);

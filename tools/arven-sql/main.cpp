@@ -8,10 +8,13 @@
 //                                     it does not exist (never with --user)
 //
 // Without --user the file is opened as a plain embedded database (whoever
-// can read the file owns it). The password may come from ARVEN_PASSWORD
+// can read the file owns it). DBFILE may be a postgresql:// address: the
+// same statements then run on that PostgreSQL server (plain, or as a suite
+// user with --user; --create does not apply). The password may come from ARVEN_PASSWORD
 // instead of the command line, where other local users could see it.
 #include "platform/data/connection.h"
 #include "platform/data/errors.h"
+#include "platform/pg/pg_driver.h"
 #include "platform/server/suite_extensions.h"
 #include "platform/sql/sqlite_driver.h"
 #include "tools/arven-sql/shell.h"
@@ -71,7 +74,9 @@ int main(int argc, char** argv)
     if (!havePassword) password = qEnvironmentVariable("ARVEN_PASSWORD");
 
     arven::data::Connection conn;
-    if (user.isEmpty()) {
+    if (user.isEmpty() && arven::pg::isPostgresAddress(file)) {
+        conn.setDriverFactory(arven::pg::pgDriverFactory());
+    } else if (user.isEmpty()) {
         arven::sql::SqliteOptions options;
         options.createMissing = create;
         conn.setDriverFactory(arven::sql::sqliteDriverFactory(std::move(options)));

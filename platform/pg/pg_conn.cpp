@@ -1,0 +1,258 @@
+// One open PostgreSQL connection (pg_conn.h): connecting, the session's
+// set-up (encoding, the Oracle functions of pg_runtime.cpp, its own copies of
+// the global temporary tables, the login through the extensions' open
+// hooks), the catalog the translator asks, the statement cache and the
+// transactions.
+#include "platform/pg/pg_conn.h"
+
+#include "platform/data/errors.h"
+#include "platform/data/value.h"
+#include "platform/pg/pg_runtime.h"
+
+#include <libpq-fe.h>
+
+namespace arven::pg {
+
+namespace {
+
+constexpr size_t kCacheLimit = 256;
+
+// The server's message, after the Oracle number callers know the error by
+// (ORA-00001 for a duplicate key...); a message raised by our own functions
+// already starts with its number.
+QString serverMessage(const pg_result* r, pg_conn* db)
+{
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    QString msg = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(db)).trimmed();
+    if (msg.isEmpty()) msg = QStringLiteral("PostgreSQL: unknown error");
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray code = state ? QByteArray(state) : QByteArray();
+    const char* ora = nullptr;
+    if (code == "23505") ora = "ORA-00001: unique constraint violated";
+    else if (code == "23502") ora = "ORA-01400: cannot insert NULL";
+    else if (code == "23503")
+        ora = msg.startsWith(QLatin1String("update or delete")) ? "ORA-02292: integrity constraint violated - child record found"
+                                                                : "ORA-02291: integrity constraint violated - parent key not found";
+    else if (code == "23514") ora = "ORA-02290: check constraint violated";
+    else if (code == "42P01")
+        ora = msg.startsWith(QLatin1String("sequence")) ? "ORA-02289: sequence does not exist" : "ORA-00942: table or view does not exist";
+    else if (code == "42703") ora = "ORA-00904: invalid identifier";
+    else if (code == "42P07" || code == "42710") ora = "ORA-00955: name is already used by an existing object";
+    else if (code == "22012") ora = "ORA-01476: divisor is equal to zero";
+    else if (code == "22P02") ora = "ORA-01722: invalid number";
+    else if (code == "22008") ora = "ORA-01847: day of month must be between 1 and last day of month";
+    else if (code == "40P01") ora = "ORA-00060: deadlock detected while waiting for resource";
+    else if (code == "55P03") ora = "ORA-00054: resource busy";
+    if (!ora || msg.startsWith(QLatin1String("ORA-"))) return msg;
+    return QLatin1String(ora) + QLatin1String(" (") + msg + QLatin1Char(')');
+}
+
+}  // namespace
+
+PgResult::~PgResult()
+{
+    if (r_) PQclear(r_);
+}
+
+PgResult& PgResult::operator=(PgResult&& o) noexcept
+{
+    if (this != &o) {
+        if (r_) PQclear(r_);
+        r_ = o.r_;
+        o.r_ = nullptr;
+    }
+    return *this;
+}
+
+bool serverInTransaction(pg_conn* db)
+{
+    const PGTransactionStatusType s = PQtransactionStatus(db);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
+}
+
+PgConn::PgConn(PgOptions opts) : options(std::move(opts)), session(*this) {}
+
+PgConn::~PgConn() { close(); }
+
+void PgConn::open(const data::ConnectionParams& params)
+{
+    const QByteArray address = params.value(QStringLiteral("Database")).toUtf8();
+    db = PQconnectdb(address.constData());
+    if (PQstatus(db) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(PQerrorMessage(db)).trimmed();
+        PQfinish(db);
+        db = nullptr;
+        throw EDatabaseError(QStringLiteral("ORA-12154: could not connect to the server: %1").arg(msg));
+    }
+    try {
+        PQsetClientEncoding(db, "UTF8");
+        PQsetNoticeProcessor(db, [](void*, const char*) {}, nullptr);
+        runRaw("SET datestyle = ISO, YMD");
+        runRaw("SET client_min_messages = warning");
+        installRuntime(*this);
+        reloadCatalog();
+        session.setUser(params.value(QStringLiteral("User_Name")).trimmed().toUpper());
+        if (options.extensions)
+            for (const sql::OpenHook& h : options.extensions->openHooks()) h(session, params);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void PgConn::close()
+{
+    cache_.clear();
+    cached_ = 0;
+    if (db) {
+        PQfinish(db);
+        db = nullptr;
+    }
+    userTransaction = false;
+}
+
+QString PgConn::lastError() const { return QString::fromUtf8(PQerrorMessage(db)).trimmed(); }
+
+PgResult PgConn::run(const QString& sql, const std::vector<QByteArray>& values, const std::vector<bool>& nulls,
+                     const std::vector<unsigned>& types)
+{
+    if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    const QByteArray text = sql.toUtf8();
+    std::vector<const char*> ptrs(values.size());
+    for (size_t i = 0; i < values.size(); ++i) ptrs[i] = (i < nulls.size() && nulls[i]) ? nullptr : values[i].constData();
+    PgResult r(PQexecParams(db, text.constData(), static_cast<int>(values.size()), types.empty() ? nullptr : types.data(),
+                            ptrs.data(), nullptr, nullptr, 0));
+    const ExecStatusType st = PQresultStatus(r.get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw EDatabaseError(serverMessage(r.get(), db));
+    return r;
+}
+
+void PgConn::runRaw(const char* sql)
+{
+    if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    PgResult r(PQexec(db, sql));
+    const ExecStatusType st = PQresultStatus(r.get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw EDatabaseError(serverMessage(r.get(), db));
+}
+
+bool PgConn::isSchema(const QString& upperName) const
+{
+    return sql::isKnownSchema(upperName) || schemas_.contains(upperName);
+}
+
+bool PgConn::isTemporaryTable(const QString& upperName) const { return temps_.contains(upperName); }
+
+const sql::FunctionDef* PgConn::function(const QString& upperName) const
+{
+    auto it = functions_.constFind(upperName);
+    return it == functions_.cend() ? nullptr : &it.value();
+}
+
+void PgConn::reloadCatalog()
+{
+    schemas_.clear();
+    {
+        PgResult r = run(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = upper(nspname) AND nspname NOT LIKE 'PG%'"));
+        for (int i = 0; i < PQntuples(r.get()); ++i) schemas_.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)));
+    }
+    // The suite's routines that statements call in SQL: public functions
+    // named "X$SCHEMA.[PACKAGE.]NAME".
+    functions_.clear();
+    {
+        PgResult r = run(QStringLiteral("SELECT substr(p.proname, 3), min(p.pronargs), max(p.pronargs) FROM pg_proc p "
+                                        "JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                        "WHERE n.nspname = 'public' AND p.proname LIKE 'X$%' GROUP BY p.proname"));
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            sql::FunctionDef f;
+            const int lo = QByteArray(PQgetvalue(r.get(), i, 1)).toInt();
+            const int hi = QByteArray(PQgetvalue(r.get(), i, 2)).toInt();
+            f.argCount = lo == hi ? lo : -1;
+            functions_.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), f);
+        }
+    }
+    temps_.clear();
+    PgResult r = run(QStringLiteral("SELECT \"NAME\", \"DDL\" FROM \"ORA$TEMP_TABLES\""));
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        temps_.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)));
+        // CREATE TEMP TABLE IF NOT EXISTS: this session's own copy.
+        runRaw(PQgetvalue(r.get(), i, 1));
+    }
+}
+
+std::unique_ptr<data::DriverStatement> PgConn::acquire(const QString& oracleText)
+{
+    auto it = cache_.find(oracleText);
+    if (it != cache_.end() && !it->second.empty()) {
+        std::unique_ptr<data::DriverStatement> st = std::move(it->second.back());
+        it->second.pop_back();
+        --cached_;
+        return st;
+    }
+    return makeStatement(shared_from_this(), oracleText);
+}
+
+void PgConn::giveBack(const QString& oracleText, std::unique_ptr<data::DriverStatement> st)
+{
+    if (cached_ >= kCacheLimit) return;
+    cache_[oracleText].push_back(std::move(st));
+    ++cached_;
+}
+
+void PgConn::startTransaction()
+{
+    if (userTransaction) throw EDatabaseError(QStringLiteral("A transaction is already active"));
+    if (!serverInTransaction(db)) runRaw("BEGIN");
+    userTransaction = true;
+}
+
+void PgConn::commit()
+{
+    if (serverInTransaction(db)) runRaw("COMMIT");
+    touchedInTransaction_ = false;
+    userTransaction = false;
+}
+
+void PgConn::rollback()
+{
+    if (serverInTransaction(db)) runRaw("ROLLBACK");
+    userTransaction = false;
+    restoreSession();
+}
+
+bool PgConn::inTransaction() const { return db && userTransaction; }
+
+void PgConn::pushVariable(const QString& name, const QVariant& value)
+{
+    const bool null = data::isNull(value);
+    run(QStringLiteral("SELECT set_config($1, $2, false)"),
+        {(QStringLiteral("arven.") + name.toLower()).toUtf8(), null ? QByteArray() : data::valueToString(value).toUtf8()},
+        {false, false}, {25, 25});
+    if (serverInTransaction(db)) touchedInTransaction_ = true;
+}
+
+void PgConn::restoreSession()
+{
+    sharedClock_.clear();
+    if (!touchedInTransaction_) return;
+    touchedInTransaction_ = false;
+    pushVariable(QStringLiteral("USER"), user);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) pushVariable(it.key(), it.value());
+    if (!serverInTransaction(db)) touchedInTransaction_ = false;
+}
+
+void PgConn::shareClock()
+{
+    const QByteArray now = options.clock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    if (now == sharedClock_) return;
+    run(QStringLiteral("SELECT set_config('arven.clock', $1, false)"), {now}, {false}, {25});
+    sharedClock_ = now;
+}
+
+QDateTime PgConn::clockNow() const
+{
+    if (options.clock) return options.clock();
+    PgResult r = const_cast<PgConn*>(this)->run(QStringLiteral("SELECT to_char(statement_timestamp(), 'YYYY-MM-DD HH24:MI:SS')"));
+    return QDateTime::fromString(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+}  // namespace arven::pg
