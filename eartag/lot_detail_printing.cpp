@@ -78,7 +78,8 @@ QStringList linesOf(const data::Query& q)
 
 const QChar kCR(QLatin1Char('\r'));
 
-void nenhumMarcado()
+// Printing and its preview refuse alike when no animal is ticked.
+void tellNothingTicked()
 {
     ui::MessageDlg(QStringLiteral("É necessário selecionar o(s) registro(s) que deseja imprimir as etiquetas."),
                    ui::DialogType::Error, ui::mbOK);
@@ -196,7 +197,7 @@ void TF_ManutencaoBrincosDetalhe::b_ImprimeClick()
         ImprimirEtiquetaCracha(registro);
     }
     if (count == 0) {
-        nenhumMarcado();
+        tellNothingTicked();
         DTVGta->setFocus();
         return;
     }
@@ -229,7 +230,7 @@ void TF_ManutencaoBrincosDetalhe::previewLabels(const QString& chosen, QWidget* 
 {
     const std::vector<EtiquetaRegistro> registros = registrosMarcados();
     if (registros.empty()) {
-        nenhumMarcado();
+        tellNothingTicked();
         return;
     }
     // The bytes the port would get, one job per label sent; a field-based
