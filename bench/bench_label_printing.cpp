@@ -1,4 +1,4 @@
-// The detail window's label button on 100 ticked carcasses, printed to a
+// The detail window's label button on 300 ticked carcasses, printed to a
 // file port: the whole action (question, message window, every carcass's
 // labels and marks, the reload) with a text layout and with a field-based
 // layout. per_carcass_ms is the wall time of one carcass and
@@ -23,7 +23,7 @@ using namespace arven;
 namespace {
 
 const QDate kDay(2024, 12, 13);
-constexpr int kCarcasses = 100;
+constexpr int kCarcasses = 300;
 constexpr double kPlantPaceSeconds = 4.5;
 
 using bench::row;

@@ -3,13 +3,16 @@
 // of the company's layout (a ZPL text layout, composed in labels/, or a
 // field-based layout built here from fixed-width fields) on the port chosen
 // in the message window, and its slaughter records are marked as printed or
-// as a second copy.
+// as a second copy. The message window's "Visualizar" shows the same labels
+// in the label preview without printing or marking anything.
 #include "eartag/lot_detail_window.h"
 
 #include "eartag/lot_list_window.h"
 #include "forms/message_window.h"
+#include "labels/label_preview_window.h"
 #include "labels/label_sink.h"
 #include "labels/zpl_layout.h"
+#include "labels/zpl_object_store.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/os/codepage.h"
@@ -74,6 +77,13 @@ QStringList linesOf(const data::Query& q)
 }
 
 const QChar kCR(QLatin1Char('\r'));
+
+// Printing and its preview refuse alike when no animal is ticked.
+void tellNothingTicked()
+{
+    ui::MessageDlg(QStringLiteral("É necessário selecionar o(s) registro(s) que deseja imprimir as etiquetas."),
+                   ui::DialogType::Error, ui::mbOK);
+}
 
 const QString kMarcaSegundaVia = QStringLiteral(
     "BEGIN\n"
@@ -176,6 +186,7 @@ void TF_ManutencaoBrincosDetalhe::b_ImprimeClick()
         mensagem.ComboBox1->setVisible(true);
         mensagem.p_manutencao = true;
         mensagem.OnPorta = [this](const QString& chosen) { porta = chosen; };
+        mensagem.OnVisualizar = [this, &mensagem](const QString& chosen) { previewLabels(chosen, &mensagem); };
         mensagem.ShowModal();
     }
     repaint();
@@ -186,8 +197,7 @@ void TF_ManutencaoBrincosDetalhe::b_ImprimeClick()
         ImprimirEtiquetaCracha(registro);
     }
     if (count == 0) {
-        ui::MessageDlg(QStringLiteral("É necessário selecionar o(s) registro(s) que deseja imprimir as etiquetas."),
-                       ui::DialogType::Error, ui::mbOK);
+        tellNothingTicked();
         DTVGta->setFocus();
         return;
     }
@@ -214,6 +224,25 @@ void TF_ManutencaoBrincosDetalhe::ImprimirEtiquetaCracha(const EtiquetaRegistro&
     labels::PortSink port(porta);
     composeEtiquetaCracha(registro, port, Gauge1, true);
     MarcarImpressao(trimBlanks(registro.cracha), registro.imprimiu, data::valueToFloat(listCompany()), listDate());
+}
+
+void TF_ManutencaoBrincosDetalhe::previewLabels(const QString& chosen, QWidget* owner)
+{
+    const std::vector<EtiquetaRegistro> registros = registrosMarcados();
+    if (registros.empty()) {
+        tellNothingTicked();
+        return;
+    }
+    // The bytes the port would get, one job per label sent; a field-based
+    // layout's output is one job per carcass and previews as the ZPL it
+    // holds (plain text has no picture: its lines are listed).
+    labels::BufferSink buffer(chosen);
+    for (const EtiquetaRegistro& r : registros) composeEtiquetaCracha(r, buffer, nullptr, /*stampUsage=*/false);
+    const QList<QByteArray> jobs(buffer.jobs().begin(), buffer.jobs().end());
+    // Graphics the printer was sent are recalled; what the labels
+    // themselves download stays in the preview, as none of it was sent.
+    labels::ZplObjectStore memory = labels::printerStore(chosen);
+    labels::showLabelPreview(jobs, labels::dpiForResolutionCode(labels::workstationResolutionCode()), &memory, owner);
 }
 
 void TF_ManutencaoBrincosDetalhe::bindLabelParams(const EtiquetaRegistro& registro)

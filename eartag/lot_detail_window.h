@@ -472,6 +472,10 @@ public:
     // failures raise with their message.
     void composeEtiquetaCracha(const EtiquetaRegistro& registro, labels::LabelSink& sink, ui::Gauge* gauge,
                                bool stampUsage);
+    // The message window's "Visualizar": the ticked animals' labels, as they
+    // would print on `porta`, in the label preview owned by `owner`; nothing
+    // is sent, marked or stamped. None ticked: the printing's error.
+    void previewLabels(const QString& porta, QWidget* owner);
     // Appends the column of the current Q_Campos row to TempSQL.
     void MontarColunaLayout();
     // Marks the slaughter records of the badge's carcass as printed, or as a

@@ -88,11 +88,15 @@ TF_Mensagem7::TF_Mensagem7(QWidget* owner) : ui::Form(owner)
     pnlBottom = new ui::Panel(pnlFundo, QStringLiteral("pnlBottom"));
     SpeedButton1 = new ui::SpeedButton(pnlBottom, QStringLiteral("SpeedButton1"), QStringLiteral("&OK"));
     SpeedButton1->setFixedSize(138, 28);
+    btnVisualizar = new ui::SpeedButton(pnlBottom, QStringLiteral("btnVisualizar"), QStringLiteral("&Visualizar"));
+    btnVisualizar->setFixedSize(138, 28);
+    btnVisualizar->setVisible(false);
     btnCancelar = new ui::SpeedButton(pnlBottom, QStringLiteral("btnCancelar"), QStringLiteral("&Cancelar"));
     btnCancelar->setFixedSize(138, 28);
     btnCancelar->setVisible(false);
     fundo->addWidget(pnlBottom, 1);
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
+    btnVisualizar->OnClick = [this] { btnVisualizarClick(); };
     btnCancelar->OnClick = [this] { btnCancelarClick(); };
 }
 
@@ -113,9 +117,17 @@ void TF_Mensagem7::FormShow()
     ComboBox1->setCurrentIndex(0);
     ComboBox1->move(535, 40);
     pnlParametros->setVisible(p_manutencao);
-    SpeedButton1->move(btnCancelar->isVisibleTo(this) ? 234 : 296, 4);
-    btnCancelar->move(234 + 138 + 24, 4);
+    btnVisualizar->setVisible(asksForPrinting() && OnVisualizar);
+    // The shown buttons side by side, 24 apart, about the middle.
+    const bool visualizar = btnVisualizar->isVisibleTo(this);
+    const bool cancelar = btnCancelar->isVisibleTo(this);
+    const int left = visualizar && cancelar ? 153 : visualizar || cancelar ? 234 : 296;
+    SpeedButton1->move(left, 4);
+    btnVisualizar->move(left + 138 + 24, 4);
+    btnCancelar->move(left + (visualizar ? 2 : 1) * (138 + 24), 4);
 }
+
+bool TF_Mensagem7::asksForPrinting() const { return p_manutencao && ComboBox1->isVisibleTo(this); }
 
 bool TF_Mensagem7::ValidaPecasBandas()
 {
@@ -137,8 +149,23 @@ void TF_Mensagem7::SpeedButton1Click()
     if (p_manutencao && !ValidaPecasBandas()) return;
     vConfirmado = true;
     setModalResult(ui::mrOk);
-    if (!ComboBox1->isVisibleTo(this) || !p_manutencao) return;
+    if (!asksForPrinting()) return;
     if (OnPorta) OnPorta(ComboBox1->currentText());
+    writeChoices();
+}
+
+void TF_Mensagem7::btnVisualizarClick()
+{
+    // The port is not handed over and nothing is confirmed: the operator may
+    // still change the choices, print or cancel.
+    if (!asksForPrinting() || !OnVisualizar) return;
+    if (!ValidaPecasBandas()) return;
+    writeChoices();
+    OnVisualizar(ComboBox1->currentText());
+}
+
+void TF_Mensagem7::writeChoices()
+{
     LimpaClausulaIn(1);
     LimpaClausulaIn(2);
     const std::pair<ui::CheckBox*, unsigned char> pieces[] = {{chkTraserio, 1}, {chkPontaAgulha, 2}, {chkDianteiro, 3}};

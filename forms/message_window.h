@@ -4,7 +4,9 @@
 // labels it also asks for the printer port and, in maintenance mode, which
 // carcass pieces and bands to print: on OK it hands the port over and
 // writes the choices to keys 1 (pieces) and 2 (bands) of the session's
-// ARVEN.CLAUSULA_IN, where the label statement reads them.
+// ARVEN.CLAUSULA_IN, where the label statement reads them. "Visualizar"
+// (shown when the asking window gives a preview) checks and writes the same
+// choices, then hands the port to the preview and stays open.
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/speed_button.h"
@@ -40,6 +42,7 @@ public:
     ui::CheckBox* chkBandaB;
     ui::Panel* pnlBottom;
     ui::SpeedButton* SpeedButton1;
+    ui::SpeedButton* btnVisualizar;
     ui::SpeedButton* btnCancelar;
 
     // Maintenance mode: the piece and band choices; set before showing.
@@ -51,8 +54,13 @@ public:
     // Where the chosen port goes on confirmation (the lot detail window's
     // `porta`); set by the window that asks for it.
     std::function<void(const QString&)> OnPorta;
+    // The preview of the labels on the chosen port, with the window's piece
+    // and band choices already written; set by the window that asks for the
+    // port. Unset, btnVisualizar stays hidden.
+    std::function<void(const QString& porta)> OnVisualizar;
 
     void SpeedButton1Click();
+    void btnVisualizarClick();
     void btnCancelarClick();
 
     // The alert sound: the file of the "sound.error" setting when it exists
@@ -65,6 +73,11 @@ protected:
 private:
     // False when a piece or a band is missing (the operator was told).
     bool ValidaPecasBandas();
+    // Asked for a port in maintenance mode: the classification labels' use,
+    // the only one whose choices are handed over and written.
+    bool asksForPrinting() const;
+    // Keys 1 (pieces) and 2 (bands) of ARVEN.CLAUSULA_IN from the boxes.
+    void writeChoices();
 };
 
 }  // namespace arven

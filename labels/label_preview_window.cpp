@@ -2,11 +2,13 @@
 #include "labels/label_preview_window.h"
 
 #include "labels/zpl_object_store.h"
+#include "platform/os/codepage.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -15,6 +17,15 @@ namespace arven::labels {
 namespace {
 // A screen shows about 96 pixels an inch: a label at its real size.
 constexpr double kScreenDpi = 96.0;
+
+// A line as the port got it: UTF-8, or the single-byte code page of the
+// field-based layouts and of TSPRN.
+QString lineText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? os::fromWindows1252(bytes) : text;
+}
 }  // namespace
 
 LabelPreviewWindow::LabelPreviewWindow(QWidget* owner) : TCF_Single_Form7(owner)
@@ -63,8 +74,19 @@ void LabelPreviewWindow::setLabels(const QList<QByteArray>& labels, int dpi, Zpl
     ZplObjectStore scratch;
     ZplObjectStore& memory = store ? *store : scratch;
     pages_.clear();
-    for (const QByteArray& label : labels)
-        for (ZplLabelImage& p : renderZplLabels(label, dpi_, &memory)) pages_.push_back(std::move(p));
+    for (const QByteArray& label : labels) {
+        std::vector<ZplLabelImage> rendered = renderZplLabels(label, dpi_, &memory);
+        // Text without any format (a field-based layout for another kind of
+        // printer) still gets its page: no picture, its lines listed.
+        if (rendered.empty() && !label.trimmed().isEmpty()) {
+            ZplLabelImage text;
+            for (const QByteArray& line : label.split('\n'))
+                if (!line.trimmed().isEmpty())
+                    text.problems << QStringLiteral("texto fora de ^XA...^XZ: ") + lineText(line.trimmed());
+            rendered.push_back(std::move(text));
+        }
+        for (ZplLabelImage& p : rendered) pages_.push_back(std::move(p));
+    }
     showPage(pages_.empty() ? -1 : 0);
 }
 

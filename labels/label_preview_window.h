@@ -29,7 +29,8 @@ public:
 
     // Draws `labels` (the bytes each label sends to the printer) at `dpi`;
     // `store` is the printer's memory of graphics (null: an empty one).
-    // A label text holding several formats gives several pages.
+    // A label text holding several formats gives several pages; one holding
+    // none but some text gives one page without a picture, listing its lines.
     void setLabels(const QList<QByteArray>& labels, int dpi, ZplObjectStore* store = nullptr);
 
     int pageCount() const { return static_cast<int>(pages_.size()); }

@@ -220,6 +220,8 @@ int dpiForResolutionCode(const QString& code)
     return 0;
 }
 
+QString workstationResolutionCode() { return resolutionCode(mainConnection()); }
+
 ComposedLabels composeZplLabels(const TParametrosEtiquetaList& Params, const QString& SQL, double IdLayout,
                                 const QString& resolution)
 {

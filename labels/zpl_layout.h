@@ -83,6 +83,10 @@ QString decodeUnicodeHex(const QString& digits);
 // The printer resolution of a workstation's code: "1" 203, "2" 300, "3"
 // 600 dpi; 0 for any other code.
 int dpiForResolutionCode(const QString& code);
+// This workstation's printer resolution code (its scale parameters for the
+// session's company; "1" when it has none): the code that chooses the
+// label text of a layout.
+QString workstationResolutionCode();
 
 struct ComposedLabels {
     QStringList texts;       // one label per row, as ImprimirEtiquetaZPL sends them

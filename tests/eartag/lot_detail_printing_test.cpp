@@ -1,8 +1,11 @@
 // The detail window's classification label button: the ticked animals'
 // labels on the port chosen in the message window, text and field-based
-// layouts, the piece and band filter, and the printed / second-copy marks.
+// layouts, the piece and band filter, and the printed / second-copy marks;
+// the message window's preview of the same labels.
 #include "forms/message_window.h"
+#include "labels/label_preview_window.h"
 #include "labels/label_sink.h"
+#include "labels/zpl_layout.h"
 #include "lot_detail_posting_fixture.h"
 #include "platform/ui/application.h"
 #include "tests/labels/port_capture.h"
@@ -442,6 +445,122 @@ TEST_F(LotDetailPrintingTest, ComposingAloneSendsAndMarksNothing)
     EXPECT_EQ(text.bytes(), QByteArray("^XA^FDC41^FS^XZ\r\n^XA^FDC42^FS^XZ\r\n"));
     EXPECT_EQ(writes(trace), QStringList{});
     EXPECT_EQ(marks(), (QStringList{"41|NULL|NULL", "42|NULL|NULL", "43|NULL|NULL"}));
+}
+
+struct PreviewCase {
+    const char* name;
+    QStringList setup;
+    QList<QByteArray> sent;  // for 43, 42, 41: the grid sorted by sequence, descending
+    QString firstPage;
+    bool pictures;  // ZPL: each label drawn; plain text: its lines listed
+};
+void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
+
+class LabelPreview : public LotDetailPrintingTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+// Visualizar, then OK: the preview showed, page by page and in the shown
+// order, exactly what the printing then sent, and until OK nothing was sent,
+// marked or stamped and the port was not handed over.
+TEST_P(LabelPreview, ShowsWhatPrintingSendsWithoutSendingOrMarking)
+{
+    const PreviewCase& c = GetParam();
+    TF_ManutencaoBrincosDetalhe& w = openOn(41, c.setup);
+    w.DTVGta->sortBy(w.DTVGtaSEQUENCIA_ABATE, Qt::DescendingOrder);
+    tick({41, 43, 42});
+    moveTo(41);
+    std::vector<labels::ZplLabelImage> pages;
+    QString firstPage;
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    print(QStringLiteral("LPT1"), [&](TF_Mensagem7& m) {
+        ui::testing::ModalHooks previews(ui::testing::gtestReporter());
+        previews.on<labels::LabelPreviewWindow>([&](labels::LabelPreviewWindow& p) {
+            firstPage = p.lblPagina->text();
+            for (int i = 0; i < p.pageCount(); ++i) pages.push_back(p.page(i));
+            p.B_Sair->Click();
+        });
+        ASSERT_TRUE(m.btnVisualizar->isVisible());
+        m.btnVisualizar->Click();
+        EXPECT_EQ(previews.runs(), 1);
+        EXPECT_EQ(m.ModalResult(), ui::mrNone);
+        EXPECT_TRUE(w.porta.isEmpty());
+        EXPECT_TRUE(ports.ports.isEmpty());
+        // Only the window's piece and band lists: no mark, no usage stamp.
+        const QStringList written = writes(trace);
+        EXPECT_FALSE(written.isEmpty());
+        for (const QString& s : written) EXPECT_TRUE(s.contains(QStringLiteral("CLAUSULA_IN"))) << s.toStdString();
+        EXPECT_EQ(marks(), (QStringList{"41|NULL|NULL", "42|NULL|NULL", "43|NULL|NULL"}));
+    });
+    EXPECT_EQ(sent(), c.sent);
+    EXPECT_EQ(firstPage, c.firstPage);
+    labels::LabelPreviewWindow printed;
+    printed.setLabels(sent(), labels::dpiForResolutionCode(labels::workstationResolutionCode()));
+    ASSERT_EQ(pages.size(), static_cast<size_t>(printed.pageCount()));
+    ASSERT_EQ(pages.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pages[i].image, printed.page(i).image) << i;
+        EXPECT_EQ(pages[i].problems, printed.page(i).problems) << i;
+        EXPECT_EQ(pages[i].image.isNull(), !c.pictures) << i;
+        EXPECT_EQ(pages[i].unknownCommands, QStringList{}) << i;
+    }
+    // Different labels, so the comparison above holds the order.
+    if (c.pictures)
+        EXPECT_NE(pages[0].image, pages[2].image);
+    else
+        EXPECT_NE(pages[0].problems, pages[2].problems);
+}
+
+QString stationResolution(int code)
+{
+    return QStringLiteral("INSERT INTO ARVEN_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, RESOLUCAO_IMPRESSORA_ZEBRA) "
+                          "VALUES (1, '%1', %2)").arg(NomeEstacao()).arg(code);
+}
+
+// A field of layout 7's single record.
+QString fieldRow(int id, int ordem, const char* tipo, const char* conteudo, int tamanho)
+{
+    return QStringLiteral("INSERT INTO ARVEN_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, "
+                          "CONTEUDO, TAMANHO) VALUES (%1, 71, %2, '%3', '%4', %5)")
+        .arg(id).arg(ordem).arg(QLatin1String(tipo), QLatin1String(conteudo)).arg(tamanho);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LabelPreview,
+    ::testing::Values(
+        // The workstation's 300 dpi printer: its text, drawn at 300 dpi.
+        PreviewCase{"TextLayoutAtTheStationsResolution",
+                    {stationResolution(2), QStringLiteral("UPDATE ARVEN_VEN.LAYOUT_EXP SET LAYOUT_ETIQUETA_300DPI = "
+                                                          "'^XA^FO30,30^A0N,60,60^FD<<CRACHA>>^FS^XZ' WHERE ID_LAYOUT_EXP = 1")},
+                    {"^XA^FO30,30^A0N,60,60^FDC43^FS^XZ\r\n", "^XA^FO30,30^A0N,60,60^FDC42^FS^XZ\r\n",
+                     "^XA^FO30,30^A0N,60,60^FDC41^FS^XZ\r\n"},
+                    QStringLiteral("Etiqueta 1 de 3 (300 dpi)"), true},
+        // A field-based layout writing ZPL draws as ZPL.
+        PreviewCase{"FieldLayoutOfZpl",
+                    {companyLayout(7), fieldRow(711, 1, "F", "^XA^FO20,20^A0N,40,40^FD", 24), fieldRow(712, 2, "V", "CRACHA", 3),
+                     fieldRow(713, 3, "F", "^FS^XZ", 6)},
+                    {"^XA^FO20,20^A0N,40,40^FDC43^FS^XZ\r\n", "^XA^FO20,20^A0N,40,40^FDC42^FS^XZ\r\n",
+                     "^XA^FO20,20^A0N,40,40^FDC41^FS^XZ\r\n"},
+                    QStringLiteral("Etiqueta 1 de 3 (203 dpi)"), true},
+        // Plain text for another kind of printer: a page listing its lines.
+        PreviewCase{"FieldLayoutOfPlainText", {companyLayout(5)}, {"AB\r\nZ\r\n", "AB  SB\r\nZ\r\n", "AB  DIA\r\nZ\r\n"},
+                    QStringLiteral("Etiqueta 1 de 3 (203 dpi)"), false}),
+    [](const ::testing::TestParamInfo<PreviewCase>& i) { return std::string(i.param.name); });
+
+TEST_F(LotDetailPrintingTest, PreviewWithNothingTickedShowsThePrintingsErrorAndNoPreview)
+{
+    openOn(41);
+    int previewed = -1;
+    print(QStringLiteral("LPT2"),
+          [&](TF_Mensagem7& m) {
+              ui::testing::ModalHooks previews(ui::testing::gtestReporter());
+              previews.on<labels::LabelPreviewWindow>([](labels::LabelPreviewWindow& p) { p.B_Sair->Click(); });
+              m.btnVisualizar->Click();
+              previewed = previews.runs();
+              EXPECT_EQ(dialogs.records().size(), 2u);  // the question, then the error
+          },
+          {{kNoneTicked, ui::DialogType::Error}, {kNoneTicked, ui::DialogType::Error}});
+    EXPECT_EQ(previewed, 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(ports.ports.isEmpty());
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The message window: the alert, and in maintenance mode the port, pieces
-// and bands it hands over and writes to the session's IN lists.
+// and bands it hands over and writes to the session's IN lists, on OK or
+// for the labels' preview.
 #include "forms/message_window.h"
 #include "platform/data/query.h"
 #include "platform/os/settings.h"
 #include "platform/server/schema.h"
 #include "platform/server/suite_extensions.h"
 #include "platform/ui/application.h"
+#include "session/database_routines.h"
 #include "session/global_library.h"
 #include "tests/support/settings_file.h"
 #include "tests/ui/ui_test_support.h"
@@ -61,14 +63,16 @@ protected:
         return out;
     }
 
-    // Shows the window as the label printing does; `act` runs while it is open.
-    int show(bool maintenance, const std::function<void(TF_Mensagem7&)>& act)
+    // Shows the window as the label printing does; `act` runs while it is
+    // open. `preview`: the asking window offers the labels' preview.
+    int show(bool maintenance, const std::function<void(TF_Mensagem7&)>& act, bool preview = false)
     {
         TF_Mensagem7 w;
         w.Panel1->setCaption(QStringLiteral("Confirme a impressão"));
         w.ComboBox1->setVisible(true);
         w.p_manutencao = maintenance;
         w.OnPorta = [this](const QString& p) { porta = p; };
+        if (preview) w.OnVisualizar = [this](const QString& p) { previews << p; };
         ModalHooks hooks(gtestReporter());
         hooks.on<TF_Mensagem7>([&](TF_Mensagem7& d) { act(d); });
         const int result = w.ShowModal();
@@ -81,6 +85,7 @@ protected:
     std::function<void()> previousBeep;
     int beeps = 0;
     QString porta;
+    QStringList previews;
     bool confirmed = false;
 };
 
@@ -145,6 +150,100 @@ TEST_F(MessageWindowTest, WithoutMaintenanceNothingIsAskedOrWritten)
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(trace.count(), 0);
     EXPECT_TRUE(porta.isEmpty());
+}
+
+TEST_F(MessageWindowTest, VisualizarIsOfferedOnlyForTheLabelsWithAPreview)
+{
+    ScopedSettingsFile noSound(dir.filePath(QStringLiteral("none.conf")));
+    const struct {
+        bool maintenance, portAsked, preview, shown;
+    } cases[] = {{true, true, true, true}, {true, true, false, false}, {false, true, true, false}, {true, false, true, false}};
+    for (const auto& c : cases) {
+        TF_Mensagem7 w;
+        w.ComboBox1->setVisible(c.portAsked);
+        w.p_manutencao = c.maintenance;
+        if (c.preview) w.OnVisualizar = [](const QString&) {};
+        bool shown = !c.shown;
+        ModalHooks hooks(gtestReporter());
+        hooks.on<TF_Mensagem7>([&](TF_Mensagem7& d) {
+            shown = d.btnVisualizar->isVisible();
+            // Beside OK, not over it.
+            if (shown) {
+                EXPECT_GE(d.btnVisualizar->x(), d.SpeedButton1->geometry().right());
+            }
+        });
+        w.ShowModal();
+        EXPECT_EQ(shown, c.shown) << c.maintenance << c.portAsked << c.preview;
+    }
+}
+
+// Visualizar checks and writes exactly as OK, hands its port to the preview
+// instead of confirming, and leaves the window open.
+TEST_F(MessageWindowTest, VisualizarChecksAndWritesAsOkAndKeepsTheWindowOpen)
+{
+    ScopedSettingsFile noSound(dir.filePath(QStringLiteral("none.conf")));
+    const struct {
+        const char* name;
+        std::function<void(TF_Mensagem7&)> choose;
+        QString refusal;  // the information shown instead, if any
+        QStringList pieces, bands;
+        QString port;
+    } cases[] = {
+        {"all ticked", [](TF_Mensagem7& d) { d.ComboBox1->setCurrentIndex(d.ComboBox1->findText(QStringLiteral("COM2"))); },
+         {}, {"1", "2", "3"}, {"A", "1", "B", "2"}, QStringLiteral("COM2")},
+        {"Dianteiro and B",
+         [](TF_Mensagem7& d) {
+             d.chkTraserio->setChecked(false);
+             d.chkPontaAgulha->setChecked(false);
+             d.chkBandaA->setChecked(false);
+         },
+         {}, {"3"}, {"B", "2"}, QStringLiteral("PRN")},
+        // No port in the combo: handed over empty, as OK does.
+        {"no port chosen", [](TF_Mensagem7& d) { d.ComboBox1->setCurrentIndex(-1); }, {}, {"1", "2", "3"},
+         {"A", "1", "B", "2"}, QString()},
+        {"no piece",
+         [](TF_Mensagem7& d) {
+             for (ui::CheckBox* b : {d.chkTraserio, d.chkPontaAgulha, d.chkDianteiro}) b->setChecked(false);
+         },
+         QStringLiteral("É necessário informar uma das peças para realizar a impressão!"), {}, {}, {}},
+        {"no band",
+         [](TF_Mensagem7& d) {
+             d.chkBandaA->setChecked(false);
+             d.chkBandaB->setChecked(false);
+         },
+         QStringLiteral("É necessário informar uma das bandas para realizar a impressão!"), {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool visualizar : {false, true}) {
+            SCOPED_TRACE(visualizar ? "Visualizar" : "OK");
+            LimpaClausulaIn(1);
+            LimpaClausulaIn(2);
+            porta = QStringLiteral("(none)");
+            previews.clear();
+            ScriptedDialogs dialogs(gtestReporter());
+            if (!c.refusal.isEmpty()) dialogs.expect(c.refusal, ui::mrOk, ui::DialogType::Information);
+            int resultBefore = -1;
+            const int result = show(
+                true,
+                [&](TF_Mensagem7& d) {
+                    c.choose(d);
+                    (visualizar ? d.btnVisualizar : d.SpeedButton1)->Click();
+                    resultBefore = d.ModalResult();
+                },
+                true);
+            EXPECT_EQ(dialogs.pending(), 0);
+            EXPECT_EQ(clause(1), c.pieces);
+            EXPECT_EQ(clause(2), c.bands);
+            const bool passed = c.refusal.isEmpty();
+            // Only OK confirms and hands the port over; only Visualizar previews.
+            EXPECT_EQ(resultBefore, passed && !visualizar ? ui::mrOk : ui::mrNone);
+            EXPECT_EQ(confirmed, passed && !visualizar);
+            EXPECT_EQ(porta, passed && !visualizar ? c.port : QStringLiteral("(none)"));
+            EXPECT_EQ(previews, passed && visualizar ? QStringList{c.port} : QStringList{});
+            EXPECT_EQ(result, passed && !visualizar ? ui::mrOk : ui::mrCancel);
+        }
+    }
 }
 
 TEST_F(MessageWindowTest, TheAlertPlaysTheSettingsSoundElseBeeps)

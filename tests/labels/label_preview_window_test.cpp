@@ -60,6 +60,21 @@ TEST_F(LabelPreviewWindowTest, ShowsLabelsPageByPageWithWhatItCouldNotDraw)
     EXPECT_FALSE(w.btnProxima->isEnabled());
 }
 
+// A field-based layout for a printer of plain text: no picture, its lines
+// listed, as the port gets them (the single-byte code page) or UTF-8.
+TEST_F(LabelPreviewWindowTest, TextWithoutAnyFormatGetsAPageListingItsLines)
+{
+    LabelPreviewWindow w;
+    w.initialize();
+    w.setLabels({"PE\xC7" "A  DIA\r\n\r\nZ\r\n", "^XA^XZ", "P\xC3\x89\r\n"}, 203);
+    ASSERT_EQ(w.pageCount(), 3);
+    EXPECT_EQ(items(w.lstComandos), (QStringList{QStringLiteral("Não desenhado: texto fora de ^XA...^XZ: PEÇA  DIA"),
+                                                 QStringLiteral("Não desenhado: texto fora de ^XA...^XZ: Z")}));
+    EXPECT_EQ(w.imgEtiqueta->text(), QStringLiteral("(sem etiqueta: nenhum ^XA ... ^XZ)"));
+    w.showPage(2);
+    EXPECT_EQ(items(w.lstComandos), QStringList{QStringLiteral("Não desenhado: texto fora de ^XA...^XZ: PÉ")});
+}
+
 TEST_F(LabelPreviewWindowTest, ShowLabelPreviewRunsTheWindowModally)
 {
     ui::testing::ModalHooks hooks(ui::testing::gtestReporter());
