@@ -81,16 +81,7 @@ void fill(data::Connection& c)
     }
 }
 
-// Yes to the question, OK to everything else.
-class AnswerYes : public ui::DialogService {
-public:
-    int show(const ui::DialogRequest& r) override
-    {
-        if (r.type != ui::DialogType::Confirmation) ++others;
-        return r.type == ui::DialogType::Confirmation ? ui::mrYes : ui::mrOk;
-    }
-    int others = 0;
-};
+using bench::AnswerYes;
 
 struct Session : bench::WindowSession {
     Session() : WindowSession(fill, kDay)
