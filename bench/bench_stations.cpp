@@ -9,9 +9,11 @@
 //
 // The load: N stations (threads, each with its own connection to the same
 // plant) posting animals for ARVEN_BENCH_SECONDS (60 by default): posts_per_s
-// over all stations, the slowest post, and the posts the engine refused.
-// A post here is what one costs the server: the animal's UPDATE in its own
-// transaction, the two classification routines, and its row read back.
+// over all stations, the slowest post, the posts the engine refused, and the
+// posts of the station that got the fewest (a station kept waiting shows
+// there). A post here is what one costs the server: the animal's UPDATE in
+// its own transaction, the two classification routines, and its row read
+// back; the stations post different animals of the same lot.
 //
 // PostgreSQL runs on a private cluster in a temporary folder
 // (scripts/postgres.sh), stopped at the end; without the server binaries
@@ -268,12 +270,61 @@ int loadSeconds()
     return s > 0 ? s : 60;
 }
 
+// One station's own connection, and what a post costs the server.
+class Station {
+public:
+    explicit Station(const QString& database)
+        : c_(server::suiteDriverFactory([] { return QDateTime(bench::kThousandDay, QTime(8, 0)); }))
+    {
+        c_.params().set(QStringLiteral("Database"), database);
+        c_.params().set(QStringLiteral("User_Name"), QStringLiteral("SUPERVISOR"));
+        c_.params().set(QStringLiteral("Password"), QStringLiteral("sup-pass-1"));
+        c_.open();
+        c_.execSQL(QStringLiteral("SET ROLE ARVEN_USER IDENTIFIED BY ") + bench::kRole);
+    }
+
+    // Posts breed `raca` for animal `id`; raises what the engine raises,
+    // with nothing left open.
+    void post(double id, int raca)
+    {
+        try {
+            c_.startTransaction();
+            c_.execSQL(QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_RACA = :ID_RACA WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"),
+                       data::paramsOf({{"ID_RACA", raca}, {"ID_REGISTRO_ABATE", id}}));
+            c_.commit();
+        } catch (const Exception&) {
+            if (c_.inTransaction()) c_.rollback();
+            throw;
+        }
+        c_.execSQL(QStringLiteral("Begin \n  Arven_Pec.Pkg_Registro_Abate.Classifica_cronologia(:id_registro_abate); \nEnd;"),
+                   data::paramsOf({{"id_registro_abate", id}}));
+        c_.execSQL(QStringLiteral("Begin \n  Arven_Pec.Pkg_Registro_Abate.Classifica_PH(:id_registro_abate); \nEnd;"),
+                   data::paramsOf({{"id_registro_abate", id}}));
+        data::Query back(&c_);
+        back.setSQL(QStringLiteral("SELECT * FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = :ID"));
+        back.paramByName(QStringLiteral("ID")).setAsFloat(id);
+        back.open();
+        if (back.fieldByName(QStringLiteral("ID_RACA")).asInteger() != raca)
+            throw EDatabaseError(QStringLiteral("the posted breed did not read back"));
+    }
+
+private:
+    data::Connection c_;
+};
+
 // The load plant of each engine, made once: every N posts on the same plant.
+// Each animal is posted once first, untimed: the first classification of an
+// animal writes its destinations, later ones find them in place, and every
+// run must start from the same state.
 QString loadPlant(Engine e)
 {
     static QString plants[2];
     QString& p = plants[e == Engine::Sqlite ? 0 : 1];
-    if (p.isEmpty()) p = newPlant(e, QStringLiteral("stations"), bench::fillThousandAnimals);
+    if (p.isEmpty()) {
+        p = newPlant(e, QStringLiteral("stations"), bench::fillThousandAnimals);
+        Station first(p);
+        for (int id = 1; id <= bench::kThousandAnimals; ++id) first.post(id, 2);
+    }
     return p;
 }
 
@@ -284,43 +335,22 @@ struct StationResult {
     std::string firstError;
 };
 
-// One station: its own connection, posting its own animals (station k of n
-// takes animals k+1, k+1+n, ...) until `until`.
+// One station posting its own animals (station k of n takes animals k+1,
+// k+1+n, ...), breed 1 and 2 in turn, until `until`.
 void runStation(const QString& database, int k, int n, std::chrono::steady_clock::time_point until, StationResult& r)
 {
     try {
-        data::Connection c(server::suiteDriverFactory([] { return QDateTime(bench::kThousandDay, QTime(8, 0)); }));
-        c.params().set(QStringLiteral("Database"), database);
-        c.params().set(QStringLiteral("User_Name"), QStringLiteral("SUPERVISOR"));
-        c.params().set(QStringLiteral("Password"), QStringLiteral("sup-pass-1"));
-        c.open();
-        c.execSQL(QStringLiteral("SET ROLE ARVEN_USER IDENTIFIED BY ") + bench::kRole);
-        const QString update = QStringLiteral(
-            "UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_RACA = :ID_RACA WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE");
-        const QString chronology = QStringLiteral("Begin \n  Arven_Pec.Pkg_Registro_Abate.Classifica_cronologia(:id_registro_abate); \nEnd;");
-        const QString ph = QStringLiteral("Begin \n  Arven_Pec.Pkg_Registro_Abate.Classifica_PH(:id_registro_abate); \nEnd;");
+        Station station(database);
         int animal = k + 1;
-        int raca = 1;
+        int raca = 2;
         while (std::chrono::steady_clock::now() < until) {
             raca = raca == 1 ? 2 : 1;
-            const double id = animal;
             const auto start = std::chrono::steady_clock::now();
             try {
-                c.startTransaction();
-                c.execSQL(update, data::paramsOf({{"ID_RACA", raca}, {"ID_REGISTRO_ABATE", id}}));
-                c.commit();
-                c.execSQL(chronology, data::paramsOf({{"id_registro_abate", id}}));
-                c.execSQL(ph, data::paramsOf({{"id_registro_abate", id}}));
-                data::Query back(&c);
-                back.setSQL(QStringLiteral("SELECT * FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = :ID"));
-                back.paramByName(QStringLiteral("ID")).setAsFloat(id);
-                back.open();
-                if (back.fieldByName(QStringLiteral("ID_RACA")).asInteger() != raca)
-                    throw EDatabaseError(QStringLiteral("the posted breed did not read back"));
+                station.post(animal, raca);
                 ++r.posts;
                 r.slowest = std::max(r.slowest, secondsSince(start));
             } catch (const Exception& ex) {
-                if (c.inTransaction()) c.rollback();
                 ++r.refused;
                 if (r.firstError.empty()) r.firstError = ex.message().toStdString();
             }
@@ -345,11 +375,12 @@ void BM_Stations(benchmark::State& state, Engine e)
             stations.emplace_back(runStation, database, k, n, until, std::ref(results[static_cast<size_t>(k)]));
         for (std::thread& t : stations) t.join();
     }
-    qint64 posts = 0, refused = 0;
+    qint64 posts = 0, refused = 0, fewest = results.front().posts;
     double slowest = 0;
     std::string firstError;
     for (const StationResult& r : results) {
         posts += r.posts;
+        fewest = std::min(fewest, r.posts);
         refused += r.refused;
         slowest = std::max(slowest, r.slowest);
         if (firstError.empty()) firstError = r.firstError;
@@ -358,6 +389,8 @@ void BM_Stations(benchmark::State& state, Engine e)
     state.counters["posts_per_s"] = static_cast<double>(posts) / seconds;
     state.counters["slowest_post_ms"] = slowest * 1e3;
     state.counters["refused_posts"] = static_cast<double>(refused);
+    // A station the engine keeps waiting shows here, beside the total.
+    state.counters["fewest_posts_of_a_station"] = static_cast<double>(fewest);
     if (!firstError.empty()) std::fprintf(stderr, "%s, %d stations: %s\n", engineName(e), n, firstError.c_str());
     if (posts == 0) state.SkipWithError("no post went through");
 }
