@@ -37,11 +37,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,19 +113,35 @@ QString newPlant(Engine e, const QString& kind, void (*fill)(data::Connection&))
     return database;
 }
 
-// The thousand animals, plus a pen reason Europe downgrades to the home market.
-void fillActionsPlant(data::Connection& c)
-{
-    bench::fillThousandAnimals(c);
-    bench::row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE"), {{"ID_DESTINO_ABATE", 2}, {"SIGLA", QStringLiteral("MI")},
-        {"DESCRICAO", QStringLiteral("MERCADO INTERNO")}, {"ATIVO", 1}});
-    bench::row(c, QStringLiteral("ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"), {{"SIGLA", QStringLiteral("CUR01")},
-        {"DESCRICAO", QStringLiteral("ANIMAL CONTUNDIDO NO CURRAL")}, {"ATIVO", 1}, {"VISIBILIDADE", QStringLiteral("A")},
-        {"VISIB_CURRAL", 1}, {"VISIB_CALHA", 1}, {"VISIB_CRONOLOGIA", 1}, {"VISIB_DIF", 1}, {"VISIB_CLASSFINAL", 1},
-        {"VISIB_PH", 1}, {"VISIB_CAMARA", 1}});
-    bench::row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE_MOTIVO"), {{"ID_DESTINO_ABATE", 1}, {"MOTIVO_DESCLASSIFICACAO", QStringLiteral("CUR01")},
-        {"DESCLASSIFICA", 1}, {"RESULTADO_CLASSIFICACAO", QStringLiteral("NE")}, {"ID_DESTINO_REBAIXAMENTO", 2}});
-}
+// Yes to every question while it lives (the session answers OK again after).
+struct AnsweringYes {
+    bench::AnswerYes yes;
+    ui::DialogService* before = ui::setDialogService(&yes);
+    AnsweringYes() = default;
+    AnsweringYes(const AnsweringYes&) = delete;
+    AnsweringYes& operator=(const AnsweringYes&) = delete;
+    ~AnsweringYes() { ui::setDialogService(before); }
+};
+
+// The label printer LPT1 as a file, in a settings file of its own while it lives.
+struct FilePrinter {
+    QTemporaryDir dir;
+    QString port = dir.filePath(QStringLiteral("zebra.prn"));
+    QString settings = dir.filePath(QStringLiteral("arven.conf"));
+    QByteArray previousSettings = qgetenv("ARVEN_SETTINGS");
+    FilePrinter()
+    {
+        qputenv("ARVEN_SETTINGS", settings.toLocal8Bit());
+        os::writeSetting(QStringLiteral("port.LPT1"), port, settings);
+    }
+    FilePrinter(const FilePrinter&) = delete;
+    FilePrinter& operator=(const FilePrinter&) = delete;
+    ~FilePrinter()
+    {
+        if (previousSettings.isEmpty()) qunsetenv("ARVEN_SETTINGS");
+        else qputenv("ARVEN_SETTINGS", previousSettings);
+    }
+};
 
 void reportAction(benchmark::State& state, double seconds, qint64 statements, double actions)
 {
@@ -147,7 +160,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 // 500 goes back and forth, so every post records or takes away a DIA motive.
 void BM_PostChangedAnimal(benchmark::State& state, Engine e)
 {
-    bench::WindowSession session(newPlant(e, QStringLiteral("posting"), fillActionsPlant), bench::kThousandDay);
+    bench::WindowSession session(newPlant(e, QStringLiteral("posting"), bench::fillThousandAnimals), bench::kThousandDay);
     auto w = session.openDetail();
     data::ClientDataSet& cds = *w->cds_Brincos;
     cds.locate(QStringLiteral("ID_REGISTRO_ABATE"), 500);
@@ -172,9 +185,8 @@ void BM_PostChangedAnimal(benchmark::State& state, Engine e)
 // multi-record insertion), per animal.
 void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e)
 {
-    bench::WindowSession session(newPlant(e, QStringLiteral("anomaly"), fillActionsPlant), bench::kThousandDay);
-    bench::AnswerYes yes;
-    ui::DialogService* before = ui::setDialogService(&yes);
+    bench::WindowSession session(newPlant(e, QStringLiteral("anomaly"), bench::fillThousandAnimalsWithPenReason), bench::kThousandDay);
+    AnsweringYes answers;
     auto w = session.openDetail();
     data::ClientDataSet& animals = *w->cds_Brincos;
     for (int id = 2; id <= 2 * kMarked; id += 2) {
@@ -209,21 +221,14 @@ void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e)
     reportAction(state, seconds, statements, static_cast<double>(state.iterations()) * kMarked);
     w.reset();
     F_ManutencaoBrincosDetalhe = nullptr;
-    ui::setDialogService(before);
 }
 
 // The label button on 100 ticked carcasses (ZPL layout, a file port), per carcass.
 void BM_LabelsPerCarcass(benchmark::State& state, Engine e)
 {
     bench::WindowSession session(newPlant(e, QStringLiteral("labels"), bench::fillLabelPlant), bench::kLabelDay);
-    QTemporaryDir portDir;
-    const QString port = portDir.filePath(QStringLiteral("zebra.prn"));
-    const QString settings = portDir.filePath(QStringLiteral("arven.conf"));
-    const QByteArray previousSettings = qgetenv("ARVEN_SETTINGS");
-    qputenv("ARVEN_SETTINGS", settings.toLocal8Bit());
-    os::writeSetting(QStringLiteral("port.LPT1"), port, settings);
-    bench::AnswerYes yes;
-    ui::DialogService* before = ui::setDialogService(&yes);
+    FilePrinter printer;
+    AnsweringYes answers;
     auto w = session.openDetail();
     data::ClientDataSet& cds = *w->cds_Brincos;
     static std::string hookFailure;
@@ -251,15 +256,12 @@ void BM_LabelsPerCarcass(benchmark::State& state, Engine e)
         statements += trace.count() - beforeClick;
     }
     reportAction(state, seconds, statements, static_cast<double>(state.iterations()) * bench::kLabelCarcasses);
-    QFile sent(port);
+    QFile sent(printer.port);
     if (!hookFailure.empty()) state.SkipWithError(hookFailure.c_str());
-    else if (yes.others != 0) state.SkipWithError("a dialog other than the question was shown");
+    else if (answers.yes.others != 0) state.SkipWithError("a dialog other than the question was shown");
     else if (!sent.open(QIODevice::ReadOnly) || sent.size() == 0) state.SkipWithError("no label written");
     w.reset();
     F_ManutencaoBrincosDetalhe = nullptr;
-    ui::setDialogService(before);
-    if (previousSettings.isEmpty()) qunsetenv("ARVEN_SETTINGS");
-    else qputenv("ARVEN_SETTINGS", previousSettings);
 }
 
 // --- The load run -----------------------------------------------------------
@@ -395,20 +397,32 @@ void BM_Stations(benchmark::State& state, Engine e)
     if (posts == 0) state.SkipWithError("no post went through");
 }
 
+using Measure = void (*)(benchmark::State&, Engine);
+
+// A failure of the engine ends that benchmark with its message, not the
+// program (which must still stop the cluster).
+benchmark::internal::Benchmark* add(const std::string& name, Measure measure, Engine e)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), [measure, e](benchmark::State& state) {
+        try {
+            measure(state, e);
+        } catch (const std::exception& ex) {
+            state.SkipWithError(ex.what());
+        }
+    });
+}
+
 void registerEngine(Engine e)
 {
     const std::string suffix = std::string("/") + engineName(e);
-    benchmark::RegisterBenchmark(("BM_PostChangedAnimal" + suffix).c_str(), BM_PostChangedAnimal, e)
-        ->Unit(benchmark::kMillisecond)->Iterations(kPosts);
-    benchmark::RegisterBenchmark(("BM_PenAnomalyPerAnimal" + suffix).c_str(), BM_PenAnomalyPerAnimal, e)
-        ->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark(("BM_LabelsPerCarcass" + suffix).c_str(), BM_LabelsPerCarcass, e)
-        ->Unit(benchmark::kMillisecond)->Iterations(1);
+    add("BM_PostChangedAnimal" + suffix, BM_PostChangedAnimal, e)->Unit(benchmark::kMillisecond)->Iterations(kPosts);
+    add("BM_PenAnomalyPerAnimal" + suffix, BM_PenAnomalyPerAnimal, e)->Unit(benchmark::kMillisecond)->Iterations(1);
+    add("BM_LabelsPerCarcass" + suffix, BM_LabelsPerCarcass, e)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 void registerStations(Engine e)
 {
-    benchmark::RegisterBenchmark(("BM_Stations/" + std::string(engineName(e))).c_str(), BM_Stations, e)
+    add(std::string("BM_Stations/") + engineName(e), BM_Stations, e)
         ->ArgName("n")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 }
 
