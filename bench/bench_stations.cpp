@@ -4,7 +4,8 @@
 // The actions: one post of a changed animal, one pen anomaly stored for one
 // animal, and the labels of one carcass sent to the printer, each done
 // through the real detail window on a plant of each engine. ms_per_action is
-// the wall time of one action, statements_per_action what it sends, and
+// the wall time of one action, statements_per_action what the window sends
+// (a block counts once, whatever its routines run inside it), and
 // old_round_trips_ms those statements at the old server's 0.3 ms a round trip.
 //
 // The load: N stations (threads, each with its own connection to the same
@@ -33,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
