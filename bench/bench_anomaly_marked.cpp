@@ -21,22 +21,8 @@ namespace {
 constexpr int kMarked = 500;
 constexpr double kRoundTripMs = 0.3;
 
-// The thousand animals, plus a pen reason Europe downgrades to the home market.
-void fill(data::Connection& c)
-{
-    bench::fillThousandAnimals(c);
-    bench::row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE"), {{"ID_DESTINO_ABATE", 2}, {"SIGLA", QStringLiteral("MI")},
-        {"DESCRICAO", QStringLiteral("MERCADO INTERNO")}, {"ATIVO", 1}});
-    bench::row(c, QStringLiteral("ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"), {{"SIGLA", QStringLiteral("CUR01")},
-        {"DESCRICAO", QStringLiteral("ANIMAL CONTUNDIDO NO CURRAL")}, {"ATIVO", 1}, {"VISIBILIDADE", QStringLiteral("A")},
-        {"VISIB_CURRAL", 1}, {"VISIB_CALHA", 1}, {"VISIB_CRONOLOGIA", 1}, {"VISIB_DIF", 1}, {"VISIB_CLASSFINAL", 1},
-        {"VISIB_PH", 1}, {"VISIB_CAMARA", 1}});
-    bench::row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE_MOTIVO"), {{"ID_DESTINO_ABATE", 1}, {"MOTIVO_DESCLASSIFICACAO", QStringLiteral("CUR01")},
-        {"DESCLASSIFICA", 1}, {"RESULTADO_CLASSIFICACAO", QStringLiteral("NE")}, {"ID_DESTINO_REBAIXAMENTO", 2}});
-}
-
 struct Session : bench::WindowSession {
-    Session() : WindowSession(fill, bench::kThousandDay) {}
+    Session() : WindowSession(bench::fillThousandAnimalsWithPenReason, bench::kThousandDay) {}
 };
 
 using bench::AnswerYes;

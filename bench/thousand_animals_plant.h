@@ -58,4 +58,19 @@ inline void fillThousandAnimals(data::Connection& c)
     }
 }
 
+// The thousand animals, plus a pen reason ("CUR01") Europe downgrades to the
+// home market: the plant of the anomaly benchmarks.
+inline void fillThousandAnimalsWithPenReason(data::Connection& c)
+{
+    fillThousandAnimals(c);
+    row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE"), {{"ID_DESTINO_ABATE", 2}, {"SIGLA", QStringLiteral("MI")},
+        {"DESCRICAO", QStringLiteral("MERCADO INTERNO")}, {"ATIVO", 1}});
+    row(c, QStringLiteral("ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"), {{"SIGLA", QStringLiteral("CUR01")},
+        {"DESCRICAO", QStringLiteral("ANIMAL CONTUNDIDO NO CURRAL")}, {"ATIVO", 1}, {"VISIBILIDADE", QStringLiteral("A")},
+        {"VISIB_CURRAL", 1}, {"VISIB_CALHA", 1}, {"VISIB_CRONOLOGIA", 1}, {"VISIB_DIF", 1}, {"VISIB_CLASSFINAL", 1},
+        {"VISIB_PH", 1}, {"VISIB_CAMARA", 1}});
+    row(c, QStringLiteral("ARVEN_PEC.DESTINO_ABATE_MOTIVO"), {{"ID_DESTINO_ABATE", 1}, {"MOTIVO_DESCLASSIFICACAO", QStringLiteral("CUR01")},
+        {"DESCLASSIFICA", 1}, {"RESULTADO_CLASSIFICACAO", QStringLiteral("NE")}, {"ID_DESTINO_REBAIXAMENTO", 2}});
+}
+
 }  // namespace arven::bench

@@ -1,8 +1,8 @@
 #pragma once
 // What the window benchmarks share: a plant written by `fill` for one
-// slaughter day, the supervisor logged in through the connection module,
-// dialogs answered OK, the clock fixed at 08:00 of the day, and the lot
-// list open on it.
+// slaughter day (a new file, or a given database on either engine), the
+// supervisor logged in through the connection module, dialogs answered OK,
+// the clock fixed at 08:00 of the day, and the lot list open on it.
 #include "eartag/lot_detail_window.h"
 #include "eartag/lot_list_window.h"
 #include "platform/data/connection.h"
@@ -74,6 +74,17 @@ public:
     int show(const ui::DialogRequest&) override { return ui::mrOk; }
 };
 
+// Makes `database` (a new file, or an empty postgresql:// database) a plant
+// with the supervisor's login and the rows `fill` writes.
+inline void createPlant(const QString& database, void (*fill)(data::Connection&))
+{
+    server::DatabaseSetup setup;
+    setup.rolePassword = kRole;
+    setup.hashCost = server::HashCost::Minimal;
+    setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1}}};
+    server::createDatabase(database, setup, fill);
+}
+
 struct WindowSession {
     QTemporaryDir dir;
     AnswerOk answers;
@@ -86,26 +97,14 @@ struct WindowSession {
     {
         ui::ensureApplication();
         const QString path = dir.filePath(QStringLiteral("lot.db"));
-        server::DatabaseSetup setup;
-        setup.rolePassword = kRole;
-        setup.hashCost = server::HashCost::Minimal;
-        setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1}}};
-        server::createDatabase(path, setup, fill);
-        previousDialogs = ui::setDialogService(&answers);
-        previousClock = os::setLocalClock(&clock);
-        Global_Library = new TGlobal_Library;
-        Global_Library->setRolePassword(kRole);
-        data::Connection& c = Global_Library->DBXConnection;
-        c.setDriverFactory(server::suiteDriverFactory([day] { return QDateTime(day, QTime(8, 0)); }));
-        c.params().set(QStringLiteral("Database"), path);
-        c.params().set(QStringLiteral("User_Name"), QStringLiteral("SUPERVISOR"));
-        c.params().set(QStringLiteral("Password"), QStringLiteral("sup-pass-1"));
-        c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        c.open();
-        list = std::make_unique<TF_ManutencaoBrincos>();
-        F_ManutencaoBrincos = list.get();
-        list->initialize();
-        list->Show();
+        createPlant(path, fill);
+        open(path, day);
+    }
+    // On a plant made by createPlant.
+    WindowSession(const QString& database, const QDate& day) : clock(QDateTime(day, QTime(8, 0)))
+    {
+        ui::ensureApplication();
+        open(database, day);
     }
     ~WindowSession()
     {
@@ -129,6 +128,26 @@ struct WindowSession {
     }
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
+
+private:
+    void open(const QString& path, const QDate& day)
+    {
+        previousDialogs = ui::setDialogService(&answers);
+        previousClock = os::setLocalClock(&clock);
+        Global_Library = new TGlobal_Library;
+        Global_Library->setRolePassword(kRole);
+        data::Connection& c = Global_Library->DBXConnection;
+        c.setDriverFactory(server::suiteDriverFactory([day] { return QDateTime(day, QTime(8, 0)); }));
+        c.params().set(QStringLiteral("Database"), path);
+        c.params().set(QStringLiteral("User_Name"), QStringLiteral("SUPERVISOR"));
+        c.params().set(QStringLiteral("Password"), QStringLiteral("sup-pass-1"));
+        c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+        c.open();
+        list = std::make_unique<TF_ManutencaoBrincos>();
+        F_ManutencaoBrincos = list.get();
+        list->initialize();
+        list->Show();
+    }
 };
 
 }  // namespace arven::bench
