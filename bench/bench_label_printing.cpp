@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <QFile>
 #include <chrono>
 #include <string>
@@ -50,11 +52,7 @@ struct Session : bench::WindowSession {
     ui::DialogService* previousAnswers = nullptr;
 };
 
-Session& session()
-{
-    static Session s;
-    return s;
-}
+Session& session() { return bench::sharedSession<Session>(); }
 
 void BM_PrintTickedCarcasses(benchmark::State& state)
 {
@@ -100,4 +98,4 @@ BENCHMARK(BM_PrintTickedCarcasses)->ArgName("layout")->Arg(1)->Arg(2)->Unit(benc
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return arven::bench::benchMain(argc, argv); }

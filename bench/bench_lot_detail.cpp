@@ -49,11 +49,7 @@ struct Session : bench::WindowSession {
     Session() : WindowSession(fill, kDay) {}
 };
 
-Session& session()
-{
-    static Session s;
-    return s;
-}
+Session& session() { return bench::sharedSession<Session>(); }
 
 void BM_OpenLotDetail(benchmark::State& state)
 {
@@ -105,4 +101,4 @@ void BM_MoveAcrossAnimals(benchmark::State& state)
 BENCHMARK(BM_OpenLotDetail)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MoveAcrossAnimals)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return arven::bench::benchMain(argc, argv); }

@@ -32,11 +32,7 @@ struct Session : bench::WindowSession {
     Session() : WindowSession(bench::fillThousandAnimals, kDay) {}
 };
 
-Session& session_()
-{
-    static Session s;
-    return s;
-}
+Session& session_() { return bench::sharedSession<Session>(); }
 
 // The breed of animal 500 goes back and forth: one post records the breed
 // motive (R#D.I.A.), the next takes it away again.
@@ -90,4 +86,4 @@ BENCHMARK(BM_ReopenAnimalList)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReloadChoiceLists)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PostChangedAnimal)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return arven::bench::benchMain(argc, argv); }

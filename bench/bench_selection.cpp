@@ -52,11 +52,7 @@ struct Session : bench::WindowSession {
     Session() : WindowSession(fill, kDay) {}
 };
 
-Session& session()
-{
-    static Session s;
-    return s;
-}
+Session& session() { return bench::sharedSession<Session>(); }
 
 void BM_MarkAll(benchmark::State& state)
 {
@@ -115,4 +111,4 @@ void BM_RemoveAnomalyFromMarked(benchmark::State& state)
 BENCHMARK(BM_MarkAll)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_RemoveAnomalyFromMarked)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return arven::bench::benchMain(argc, argv); }

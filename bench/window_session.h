@@ -14,8 +14,12 @@
 #include "platform/ui/dialogs.h"
 #include "session/global_library.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace arven::bench {
 
@@ -149,5 +153,37 @@ private:
         list->Show();
     }
 };
+
+// Sessions a program's benchmarks share, made on first use and released by
+// benchMain before the process exits: windows left to the exit handlers
+// would outlive Qt's own per-thread state and crash on the way out.
+inline std::vector<std::function<void()>>& sessionReleasers()
+{
+    static std::vector<std::function<void()>> releasers;
+    return releasers;
+}
+
+template <class S>
+S& sharedSession()
+{
+    static std::unique_ptr<S> session;
+    if (!session) {
+        session = std::make_unique<S>();
+        sessionReleasers().push_back([] { session.reset(); });
+    }
+    return *session;
+}
+
+// The benchmark library's main, then the shared sessions released.
+inline int benchMain(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto it = sessionReleasers().rbegin(); it != sessionReleasers().rend(); ++it) (*it)();
+    sessionReleasers().clear();
+    return 0;
+}
 
 }  // namespace arven::bench
