@@ -30,7 +30,7 @@ declare -A allowed=(
   [tools/arven-sql]="platform/data platform/sql platform/pg platform/server"
   [tools/arven-demo-db]="platform/data platform/os platform/sql platform/pg platform/server"
   [tools/arven-label]="platform/data platform/os platform/server platform/ui session labels library"
-  [bench]="platform/data platform/os platform/sql platform/server platform/ui session search components forms eartag labels library"
+  [bench]="platform/data platform/os platform/sql platform/pg platform/server platform/ui session search components forms eartag labels library"
   [fuzz]="platform/data platform/sql"
 )
 # Folders whose files may include QtWidgets.
