@@ -4,6 +4,7 @@
 // and on the server as settings "arven.<name>" (lower case) so that the
 // suite's SQL functions there see the same user, company and NLS settings.
 #include "platform/data/errors.h"
+#include "platform/sql/driver_parts.h"
 #include "platform/data/value.h"
 #include "platform/pg/pg_conn.h"
 
@@ -11,25 +12,7 @@ namespace arven::pg {
 
 namespace {
 
-class Borrowed {
-public:
-    Borrowed(PgConn& c, const QString& text) : conn_(c), text_(text), st_(c.acquire(text)) {}
-    ~Borrowed()
-    {
-        if (!st_) return;
-        try {
-            st_->reset();
-            conn_.giveBack(text_, std::move(st_));
-        } catch (...) {
-        }
-    }
-    data::DriverStatement* operator->() const { return st_.get(); }
-
-private:
-    PgConn& conn_;
-    QString text_;
-    std::unique_ptr<data::DriverStatement> st_;
-};
+using Borrowed = sql::BorrowedStatement<PgConn>;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/pg/pg_conn.h"
+#include "platform/sql/driver_parts.h"
 #include "platform/sql/plsql_block.h"
 #include "platform/sql/tokenizer.h"
 
@@ -27,7 +28,6 @@ namespace {
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
               kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700;
 
-const std::vector<data::ColumnInfo> kNoColumns;
 
 QByteArray shortestDouble(double d)
 {
@@ -323,25 +323,7 @@ private:
     qint64 rowsAffected_ = 0;
 };
 
-class SimpleStatement : public data::DriverStatement {
-public:
-    SimpleStatement(std::shared_ptr<PgConn> conn, QString text) : conn_(std::move(conn)), text_(std::move(text)) {}
-    QString translatedText() const override { return text_; }
-    bool returnsRows() const override { return false; }
-    const std::vector<data::ColumnInfo>& columns() const override { return kNoColumns; }
-    bool fetch(std::vector<QVariant>&) override { return false; }
-    qint64 rowsAffected() const override { return rows_; }
-    void reset() override {}
-
-protected:
-    void checkOpen() const
-    {
-        if (!conn_->db) throw EDatabaseError(QStringLiteral("Connection is not open"));
-    }
-    std::shared_ptr<PgConn> conn_;
-    QString text_;
-    qint64 rows_ = 0;
-};
+using SimpleStatement = sql::OwnStatement<PgConn>;
 
 class CommandStatement : public SimpleStatement {
 public:

@@ -7,6 +7,7 @@
 #include "platform/sql/sqlite_driver.h"
 
 #include "platform/data/errors.h"
+#include "platform/sql/driver_parts.h"
 #include "platform/sql/plsql_block.h"
 #include "platform/sql/sqlite_conn.h"
 #include "platform/sql/tokenizer.h"
@@ -17,27 +18,7 @@ namespace arven::sql {
 
 namespace {
 
-const std::vector<data::ColumnInfo> kNoColumns;
-
-class SimpleStatement : public data::DriverStatement {
-public:
-    SimpleStatement(std::shared_ptr<SqliteConn> conn, QString text) : conn_(std::move(conn)), text_(std::move(text)) {}
-    QString translatedText() const override { return text_; }
-    bool returnsRows() const override { return false; }
-    const std::vector<data::ColumnInfo>& columns() const override { return kNoColumns; }
-    bool fetch(std::vector<QVariant>&) override { return false; }
-    qint64 rowsAffected() const override { return rows_; }
-    void reset() override {}
-
-protected:
-    void checkOpen() const
-    {
-        if (!conn_->db) throw EDatabaseError(QStringLiteral("Connection is not open"));
-    }
-    std::shared_ptr<SqliteConn> conn_;
-    QString text_;
-    qint64 rows_ = 0;
-};
+using SimpleStatement = OwnStatement<SqliteConn>;
 
 class CommandStatement : public SimpleStatement {
 public:
@@ -147,51 +128,12 @@ std::unique_ptr<data::DriverStatement> makeStatement(const std::shared_ptr<Sqlit
 
 namespace {
 
-class SqliteDriver : public data::Driver {
-public:
-    explicit SqliteDriver(SqliteOptions options) : options_(std::move(options)) {}
-    ~SqliteDriver() override { close(); }
-
-    void open(const data::ConnectionParams& params) override
-    {
-        close();
-        auto conn = std::make_shared<SqliteConn>(options_);
-        conn->open(params);
-        conn_ = std::move(conn);
-    }
-    void close() override
-    {
-        if (conn_) {
-            conn_->close();
-            conn_.reset();
-        }
-    }
-    bool isOpen() const override { return conn_ && conn_->isOpen(); }
-    std::unique_ptr<data::DriverStatement> prepare(const QString& oracleText) override
-    {
-        if (!conn_) throw EDatabaseError(QStringLiteral("Connection is not open"));
-        return makeStatement(conn_, oracleText);
-    }
-    void startTransaction() override { conn()->startTransaction(); }
-    void commit() override { conn()->commit(); }
-    void rollback() override { conn()->rollback(); }
-    bool inTransaction() const override { return conn_ && conn_->inTransaction(); }
-
-private:
-    SqliteConn* conn() const
-    {
-        if (!conn_) throw EDatabaseError(QStringLiteral("Connection is not open"));
-        return conn_.get();
-    }
-    SqliteOptions options_;
-    std::shared_ptr<SqliteConn> conn_;
-};
 
 }  // namespace
 
 std::unique_ptr<data::Driver> makeSqliteDriver(SqliteOptions options)
 {
-    return std::make_unique<SqliteDriver>(std::move(options));
+    return std::make_unique<ConnDriver<SqliteConn, SqliteOptions>>(std::move(options), makeStatement);
 }
 
 data::Connection::DriverFactory sqliteDriverFactory(SqliteOptions options)

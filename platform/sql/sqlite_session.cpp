@@ -2,6 +2,7 @@
 // borrowed from the connection's cache, variables, user, clock, procedure
 // calls through the extensions, COMMIT and ROLLBACK.
 #include "platform/sql/sqlite_session.h"
+#include "platform/sql/driver_parts.h"
 
 #include "platform/data/errors.h"
 #include "platform/sql/sqlite_conn.h"
@@ -12,26 +13,7 @@ namespace arven::sql {
 
 namespace {
 
-// Borrows a statement of the session's cache and hands it back afterwards.
-class Borrowed {
-public:
-    Borrowed(SqliteConn& c, const QString& text) : conn_(c), text_(text), st_(c.acquire(text)) {}
-    ~Borrowed()
-    {
-        if (!st_) return;
-        try {
-            st_->reset();
-            conn_.giveBack(text_, std::move(st_));
-        } catch (...) {
-        }
-    }
-    data::DriverStatement* operator->() const { return st_.get(); }
-
-private:
-    SqliteConn& conn_;
-    QString text_;
-    std::unique_ptr<data::DriverStatement> st_;
-};
+using Borrowed = sql::BorrowedStatement<SqliteConn>;
 
 }  // namespace
 
