@@ -60,36 +60,13 @@ void BM_PrintTickedCarcasses(benchmark::State& state)
     Global_Library->DBXConnection.execSQL(
         QStringLiteral("UPDATE ARVEN_PEC.PARAMETROS SET LAYOUT_ETIQUETA_CLASSIFICACAO = %1").arg(state.range(0)), data::Params{});
     auto w = s.openDetail();
-    data::ClientDataSet& cds = *w->cds_Brincos;
-    static std::string hookFailure;
-    ui::testing::ModalHooks hooks([](const QString& m) { hookFailure = m.toStdString(); });
-    hooks.on<TF_Mensagem7>([](TF_Mensagem7& m) {
-        m.ComboBox1->setCurrentIndex(m.ComboBox1->findText(QStringLiteral("LPT1")));
-        m.SpeedButton1->Click();
-    });
-    data::TraceRecorder trace(Global_Library->DBXConnection);
-    double seconds = 0;
-    qint64 statements = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (cds.first(); !cds.eof(); cds.next()) {
-            cds.edit();
-            cds.fieldByName(QStringLiteral("ETIQUETA")).setValue(1);
-            cds.post();
-        }
-        const int before = trace.count();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        w->b_Imprime->click();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        statements += trace.count() - before;
-    }
+    const bench::LabelButtonRun run = bench::pressLabelButton(state, *w);
     const double carcasses = double(state.iterations()) * kCarcasses;
-    state.counters["per_carcass_ms"] = seconds / carcasses * 1e3;
-    state.counters["statements_per_carcass"] = double(statements) / carcasses;
-    state.counters["pace_ratio"] = kPlantPaceSeconds / (seconds / carcasses);
+    state.counters["per_carcass_ms"] = run.seconds / carcasses * 1e3;
+    state.counters["statements_per_carcass"] = double(run.statements) / carcasses;
+    state.counters["pace_ratio"] = kPlantPaceSeconds / (run.seconds / carcasses);
     QFile last(s.port);
-    if (!hookFailure.empty()) state.SkipWithError(hookFailure.c_str());
+    if (!run.failure.empty()) state.SkipWithError(run.failure.c_str());
     else if (s.answers.others != 0) state.SkipWithError("a dialog other than the question was shown");
     else if (!last.open(QIODevice::ReadOnly) || last.size() == 0) state.SkipWithError("no label written");
     w.reset();

@@ -225,41 +225,17 @@ void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e)
     F_ManutencaoBrincosDetalhe = nullptr;
 }
 
-// The label button on 100 ticked carcasses (ZPL layout, a file port), per carcass.
+// The label button on the ticked carcasses of the label plant (ZPL layout, a file port), per carcass.
 void BM_LabelsPerCarcass(benchmark::State& state, Engine e)
 {
     bench::WindowSession session(newPlant(e, QStringLiteral("labels"), bench::fillLabelPlant), bench::kLabelDay);
     FilePrinter printer;
     AnsweringYes answers;
     auto w = session.openDetail();
-    data::ClientDataSet& cds = *w->cds_Brincos;
-    static std::string hookFailure;
-    hookFailure.clear();
-    ui::testing::ModalHooks hooks([](const QString& m) { hookFailure = m.toStdString(); });
-    hooks.on<TF_Mensagem7>([](TF_Mensagem7& m) {
-        m.ComboBox1->setCurrentIndex(m.ComboBox1->findText(QStringLiteral("LPT1")));
-        m.SpeedButton1->Click();
-    });
-    data::TraceRecorder trace(Global_Library->DBXConnection);
-    double seconds = 0;
-    qint64 statements = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (cds.first(); !cds.eof(); cds.next()) {
-            cds.edit();
-            cds.fieldByName(QStringLiteral("ETIQUETA")).setValue(1);
-            cds.post();
-        }
-        const int beforeClick = trace.count();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        w->b_Imprime->click();
-        seconds += secondsSince(start);
-        statements += trace.count() - beforeClick;
-    }
-    reportAction(state, seconds, statements, static_cast<double>(state.iterations()) * bench::kLabelCarcasses);
+    const bench::LabelButtonRun run = bench::pressLabelButton(state, *w);
+    reportAction(state, run.seconds, run.statements, static_cast<double>(state.iterations()) * bench::kLabelCarcasses);
     QFile sent(printer.port);
-    if (!hookFailure.empty()) state.SkipWithError(hookFailure.c_str());
+    if (!run.failure.empty()) state.SkipWithError(run.failure.c_str());
     else if (answers.yes.others != 0) state.SkipWithError("a dialog other than the question was shown");
     else if (!sent.open(QIODevice::ReadOnly) || sent.size() == 0) state.SkipWithError("no label written");
     w.reset();

@@ -1,8 +1,14 @@
 #pragma once
-// The plant of the label benchmarks: one closed, tracked lot of 100
+// The plant of the label benchmarks: one closed, tracked lot of 300
 // carcasses, each with its badge and final destination; layout 1 prints ZPL
 // (one label per band), layout 2 three fixed-width lines.
+#include "forms/message_window.h"
+#include "platform/data/statement_trace.h"
+#include "platform/ui/testing.h"
 #include "window_session.h"
+
+#include <chrono>
+#include <string>
 
 namespace arven::bench {
 
@@ -60,6 +66,45 @@ inline void fillLabelPlant(data::Connection& c)
             {"ID_TIPIFICACAO", 1}, {"SEXO", QStringLiteral("M")}, {"CRACHA", QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))},
             {"PROCEDENCIA_FINAL", 1}, {"PROCEDENCIA_FINAL_B", 1}});
     }
+}
+
+// What pressing the label button cost over a benchmark's iterations.
+struct LabelButtonRun {
+    double seconds = 0;
+    qint64 statements = 0;
+    std::string failure;  // a message window that could not be answered
+};
+
+// Each iteration ticks every animal (untimed), then presses the label
+// button with port LPT1 chosen and OK pressed in the message window.
+inline LabelButtonRun pressLabelButton(benchmark::State& state, TF_ManutencaoBrincosDetalhe& w)
+{
+    static std::string hookFailure;
+    hookFailure.clear();
+    ui::testing::ModalHooks hooks([](const QString& m) { hookFailure = m.toStdString(); });
+    hooks.on<TF_Mensagem7>([](TF_Mensagem7& m) {
+        m.ComboBox1->setCurrentIndex(m.ComboBox1->findText(QStringLiteral("LPT1")));
+        m.SpeedButton1->Click();
+    });
+    data::ClientDataSet& cds = *w.cds_Brincos;
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    LabelButtonRun run;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (cds.first(); !cds.eof(); cds.next()) {
+            cds.edit();
+            cds.fieldByName(QStringLiteral("ETIQUETA")).setValue(1);
+            cds.post();
+        }
+        const int before = trace.count();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        w.b_Imprime->click();
+        run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.statements += trace.count() - before;
+    }
+    run.failure = hookFailure;
+    return run;
 }
 
 }  // namespace arven::bench
