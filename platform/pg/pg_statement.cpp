@@ -331,46 +331,11 @@ public:
     void execute(const data::Params&) override
     {
         checkOpen();
-        if (conn_->options.extensions) {
-            for (const sql::CommandHandler& h : conn_->options.extensions->commandHandlers())
-                if (h(conn_->session, text_)) return;
-        }
-        const std::vector<sql::Token> toks = sql::tokenize(text_);
-        // ALTER SESSION SET NLS_x = 'value' ...: the session's NLS settings.
-        if (toks.size() > 3 && toks[0].isWord("ALTER") && toks[1].isWord("SESSION") && toks[2].isWord("SET")) {
-            size_t i = 3;
-            std::vector<std::pair<QString, QString>> settings;
-            while (i + 2 < toks.size() && toks[i].kind == sql::TokKind::Word && toks[i + 1].isOp("=")
-                   && (toks[i + 2].kind == sql::TokKind::String || toks[i + 2].kind == sql::TokKind::Word
-                       || toks[i + 2].kind == sql::TokKind::Number)) {
-                settings.emplace_back(toks[i].upper, toks[i + 2].text);
-                i += 3;
-            }
-            if (!settings.empty() && toks[i].kind == sql::TokKind::End) {
-                for (const auto& [name, value] : settings) conn_->session.setVariable(name, value);
-                return;
-            }
-        }
-        QStringList words;
-        for (size_t i = 0; i < toks.size() && i < 2 && toks[i].kind == sql::TokKind::Word; ++i) words << toks[i].upper;
-        throw EDatabaseError(QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(words.join(QLatin1Char(' '))));
+        sql::runCommand(conn_->session, conn_->options.extensions.get(), text_);
     }
 };
 
-class TransactionStatement : public SimpleStatement {
-public:
-    TransactionStatement(std::shared_ptr<PgConn> conn, QString text, bool commit)
-        : SimpleStatement(std::move(conn), std::move(text)), commit_(commit) {}
-    void execute(const data::Params&) override
-    {
-        checkOpen();
-        if (commit_) conn_->session.commit();
-        else conn_->session.rollback();
-    }
-
-private:
-    bool commit_;
-};
+using TransactionStatement = sql::EndTransactionStatement<PgConn>;
 
 class PlsqlStatement : public SimpleStatement {
 public:

@@ -10,6 +10,7 @@
 // over its cache of prepared statements.
 #include "platform/data/driver.h"
 #include "platform/data/errors.h"
+#include "platform/sql/extensions.h"
 
 #include <memory>
 #include <vector>
@@ -82,6 +83,27 @@ protected:
     std::shared_ptr<Conn> conn_;
     QString text_;
     qint64 rows_ = 0;
+};
+
+// Runs a command statement (driver_commands.cpp): the extensions' command
+// handlers, then ALTER SESSION SET NLS_x; anything else raises ORA-00900.
+void runCommand(Session& session, const Extensions* extensions, const QString& text);
+
+// COMMIT or ROLLBACK sent as a statement: the session's own.
+template <class Conn>
+class EndTransactionStatement : public OwnStatement<Conn> {
+public:
+    EndTransactionStatement(std::shared_ptr<Conn> conn, QString text, bool commit)
+        : OwnStatement<Conn>(std::move(conn), std::move(text)), commit_(commit) {}
+    void execute(const data::Params&) override
+    {
+        this->checkOpen();
+        if (commit_) this->conn_->session.commit();
+        else this->conn_->session.rollback();
+    }
+
+private:
+    bool commit_;
 };
 
 // Borrows a statement of the session's cache and hands it back afterwards.

@@ -26,48 +26,11 @@ public:
     void execute(const data::Params&) override
     {
         checkOpen();
-        if (conn_->extensions) {
-            for (const CommandHandler& h : conn_->extensions->commandHandlers())
-                if (h(conn_->session, text_)) return;
-        }
-        const std::vector<Token> toks = tokenize(text_);
-        // ALTER SESSION SET NLS_x = 'value' ...: the session's NLS settings
-        // (NLS_DATE_FORMAT, NLS_NUMERIC_CHARACTERS, NLS_DATE_LANGUAGE).
-        if (toks.size() > 3 && toks[0].isWord("ALTER") && toks[1].isWord("SESSION") && toks[2].isWord("SET")) {
-            size_t i = 3;
-            std::vector<std::pair<QString, QString>> settings;
-            while (i + 2 < toks.size() && toks[i].kind == TokKind::Word && toks[i + 1].isOp("=")
-                   && (toks[i + 2].kind == TokKind::String || toks[i + 2].kind == TokKind::Word
-                       || toks[i + 2].kind == TokKind::Number)) {
-                settings.emplace_back(toks[i].upper, toks[i + 2].text);
-                i += 3;
-            }
-            if (!settings.empty() && toks[i].kind == TokKind::End) {
-                for (const auto& [name, value] : settings) conn_->session.setVariable(name, value);
-                return;
-            }
-        }
-        // Name the statement by its first words only (a secret may follow).
-        QStringList words;
-        for (size_t i = 0; i < toks.size() && i < 2 && toks[i].kind == TokKind::Word; ++i) words << toks[i].upper;
-        throw EDatabaseError(QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(words.join(QLatin1Char(' '))));
+        runCommand(conn_->session, conn_->extensions.get(), text_);
     }
 };
 
-class TransactionStatement : public SimpleStatement {
-public:
-    TransactionStatement(std::shared_ptr<SqliteConn> conn, QString text, bool commit)
-        : SimpleStatement(std::move(conn), std::move(text)), commit_(commit) {}
-    void execute(const data::Params&) override
-    {
-        checkOpen();
-        if (commit_) conn_->session.commit();
-        else conn_->session.rollback();
-    }
-
-private:
-    bool commit_;
-};
+using TransactionStatement = EndTransactionStatement<SqliteConn>;
 
 class PlsqlStatement : public SimpleStatement {
 public:
