@@ -35,12 +35,7 @@ void BM_PenAnomalyForMarkedAnimals(benchmark::State& state)
     auto w = session.openDetail();
     data::ClientDataSet& animals = *w->cds_Brincos;
     // Every second animal ticked: 500 of the 1,000.
-    for (int id = 2; id <= 2 * kMarked; id += 2) {
-        animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), id);
-        animals.edit();
-        animals.fieldByName(QStringLiteral("ETIQUETA")).setValue(1);
-        animals.post();
-    }
+    for (int id = 2; id <= 2 * kMarked; id += 2) bench::tick(animals, id);
     data::Connection& c = Global_Library->DBXConnection;
     qint64 statements = 0, runs = 0;
     for (auto _ : state) {

@@ -191,12 +191,7 @@ void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e)
     AnsweringYes answers;
     auto w = session.openDetail();
     data::ClientDataSet& animals = *w->cds_Brincos;
-    for (int id = 2; id <= 2 * kMarked; id += 2) {
-        animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), id);
-        animals.edit();
-        animals.fieldByName(QStringLiteral("ETIQUETA")).setValue(1);
-        animals.post();
-    }
+    for (int id = 2; id <= 2 * kMarked; id += 2) bench::tick(animals, id);
     data::Connection& c = Global_Library->DBXConnection;
     double seconds = 0;
     qint64 statements = 0;

@@ -154,6 +154,15 @@ private:
     }
 };
 
+// Ticks the animal `id` in the detail window's list, as its mark column would.
+inline void tick(data::ClientDataSet& animals, const QVariant& id)
+{
+    animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), id);
+    animals.edit();
+    animals.fieldByName(QStringLiteral("ETIQUETA")).setValue(1);
+    animals.post();
+}
+
 // Sessions a program's benchmarks share, made on first use and released by
 // benchMain before the process exits: windows left to the exit handlers
 // would outlive Qt's own per-thread state and crash on the way out.
