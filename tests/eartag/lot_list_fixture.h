@@ -12,6 +12,7 @@
 #include "platform/server/suite_extensions.h"
 #include "platform/ui/testing.h"
 #include "session/global_library.h"
+#include "tests/support/plant_copies.h"
 #include "tests/support/plant_rows.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -86,32 +87,34 @@ class LotListTest : public ui::testing::WindowTest {
 protected:
     static void SetUpTestSuite() { createPlant(fillPlant); }
 
-    // The suite's database file, made once per test group with the three
-    // logins and the rows `fill` writes; each test copies it.
+    // The suite's plant, made once per test group with the three logins and
+    // the rows `fill` writes; each test works on its own copy.
     static void createPlant(void (*fill)(data::Connection&))
     {
         ui::testing::WindowTest::SetUpTestSuite();
-        dir_ = new QTemporaryDir;
-        path_ = dir_->filePath(QStringLiteral("plant.db"));
-        server::DatabaseSetup setup;
-        setup.rolePassword = kRolePassword;
-        setup.hashCost = server::HashCost::Minimal;
-        setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1, 2}},
-                        {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}},
-                        {QStringLiteral("ESTAGIARIO"), QStringLiteral("est-pass-1"), {1}}};
-        server::createDatabase(path_, setup, fill);
+        plant_ = new testing_backend::PlantCopies(
+            QStringLiteral("%1:%2").arg(QLatin1String(__FILE__), testing_backend::functionKey(fill)),
+            [fill](const QString& database) {
+                server::DatabaseSetup setup;
+                setup.rolePassword = kRolePassword;
+                setup.hashCost = server::HashCost::Minimal;
+                setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1, 2}},
+                                {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}},
+                                {QStringLiteral("ESTAGIARIO"), QStringLiteral("est-pass-1"), {1}}};
+                server::createDatabase(database, setup, fill);
+            });
     }
     static void TearDownTestSuite()
     {
-        delete dir_;
-        dir_ = nullptr;
+        delete plant_;
+        plant_ = nullptr;
     }
 
     void SetUp() override
     {
-        // Each test works on its own copy: reorganisations change the file.
-        file_ = work_.filePath(QStringLiteral("plant.db"));
-        ASSERT_TRUE(QFile::copy(path_, file_));
+        if (!testing_backend::PlantCopies::available()) GTEST_SKIP() << testing_backend::PlantCopies::skipReason().toStdString();
+        // Each test works on its own copy: reorganisations change the plant.
+        file_ = plant_->copy(work_.path());
         previousClock_ = os::setLocalClock(&clock_);
         Global_Library = new TGlobal_Library;
         Global_Library->setRolePassword(kRolePassword);
@@ -124,6 +127,7 @@ protected:
         delete Global_Library;
         Global_Library = nullptr;
         os::setLocalClock(previousClock_);
+        if (plant_) plant_->drop();
     }
 
     void login(const QString& user, const QString& password, int company = 1)
@@ -169,12 +173,11 @@ protected:
     os::FixedClock clock_{at(kToday, 10, 30)};
     const os::Clock* previousClock_ = nullptr;
     QTemporaryDir work_;
-    QString file_;
+    QString file_;  // the plant copy: a file, or a PostgreSQL database's address
     std::unique_ptr<TF_ManutencaoBrincos> window;
     ui::testing::ScriptedDialogs dialogs{ui::testing::gtestReporter()};
 
-    static inline QTemporaryDir* dir_ = nullptr;
-    static inline QString path_;
+    static inline testing_backend::PlantCopies* plant_ = nullptr;
 };
 
 inline void LotListTest::searchDay(const QDate& day)

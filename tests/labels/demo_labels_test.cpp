@@ -13,6 +13,7 @@
 #include "platform/server/suite_extensions.h"
 #include "port_capture.h"
 #include "session/global_library.h"
+#include "tests/support/plant_copies.h"
 #include "tests/ui/ui_test_support.h"
 
 #include <QTemporaryDir>
@@ -39,14 +40,30 @@ public:
 // parameters of its first finished carcass.
 class DemoLabels : public ::testing::Test {
 protected:
-    void SetUp() override
+    static server::DemoOptions demoOptions()
     {
-        ui::ensureApplication();
         server::DemoOptions o;
         o.today = QDate(2024, 12, 13);
         o.hashCost = server::HashCost::Minimal;
-        const QString file = dir.filePath(QStringLiteral("demo.db"));
-        const server::DemoPlant plant = server::createDemoDatabase(file, o);
+        return o;
+    }
+    static void SetUpTestSuite()
+    {
+        ui::ensureApplication();
+        plant_ = new testing_backend::PlantCopies(QStringLiteral("DemoLabels"), [](const QString& database) {
+            server::createDemoDatabase(database, demoOptions());
+        });
+    }
+    static void TearDownTestSuite()
+    {
+        delete plant_;
+        plant_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!testing_backend::PlantCopies::available()) GTEST_SKIP() << testing_backend::PlantCopies::skipReason().toStdString();
+        const QString file = plant_->copy(dir.path());
+        const server::DemoPlant plant = server::demoCredentials(demoOptions().seed);
 
         previousEnv = os::setEnvironment(&station);
         Global_Library = new TGlobal_Library;
@@ -74,6 +91,7 @@ protected:
         delete Global_Library;
         Global_Library = nullptr;
         os::setEnvironment(previousEnv);
+        if (plant_) plant_->drop();
     }
 
     QTemporaryDir dir;
@@ -81,6 +99,7 @@ protected:
     const os::Environment* previousEnv = nullptr;
     TParametrosEtiquetaList params;
     QByteArray cracha;
+    static inline testing_backend::PlantCopies* plant_ = nullptr;
 };
 
 TEST_F(DemoLabels, TextLayoutPrintsSixLabelsPerCarcassAtEachResolution)

@@ -8,6 +8,7 @@
 #include "platform/server/schema.h"
 #include "platform/server/suite_extensions.h"
 #include "session/global_library.h"
+#include "tests/support/plant_copies.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/plant_rows.h"
 #include "tests/ui/ui_test_support.h"
@@ -51,23 +52,26 @@ protected:
     static void SetUpTestSuite()
     {
         ui::testing::WindowTest::SetUpTestSuite();
-        dir_ = new QTemporaryDir;
-        path_ = dir_->filePath(QStringLiteral("plant.db"));
-        server::DatabaseSetup setup;
-        setup.rolePassword = QStringLiteral("ROLE7TESTPASSWORD0000000000AB");
-        setup.hashCost = server::HashCost::Minimal;
-        setup.logins = {{QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1, 2}}};
-        server::createDatabase(path_, setup, fill_ ? fill_ : fillLabelRows);
+        void (*fill)(data::Connection&) = fill_ ? fill_ : fillLabelRows;
+        plant_ = new testing_backend::PlantCopies(
+            QStringLiteral("%1:%2").arg(QLatin1String(__FILE__), testing_backend::functionKey(fill)),
+            [fill](const QString& database) {
+                server::DatabaseSetup setup;
+                setup.rolePassword = QStringLiteral("ROLE7TESTPASSWORD0000000000AB");
+                setup.hashCost = server::HashCost::Minimal;
+                setup.logins = {{QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1, 2}}};
+                server::createDatabase(database, setup, fill);
+            });
     }
     static void TearDownTestSuite()
     {
-        delete dir_;
-        dir_ = nullptr;
+        delete plant_;
+        plant_ = nullptr;
     }
     void SetUp() override
     {
-        file_ = work_.filePath(QStringLiteral("plant.db"));
-        ASSERT_TRUE(QFile::copy(path_, file_));
+        if (!testing_backend::PlantCopies::available()) GTEST_SKIP() << testing_backend::PlantCopies::skipReason().toStdString();
+        file_ = plant_->copy(work_.path());
         previousEnv_ = os::setEnvironment(&station);
         Global_Library = new TGlobal_Library;
         Global_Library->setRolePassword(QStringLiteral("ROLE7TESTPASSWORD0000000000AB"));
@@ -85,6 +89,7 @@ protected:
         delete Global_Library;
         Global_Library = nullptr;
         os::setEnvironment(previousEnv_);
+        if (plant_) plant_->drop();
     }
 
     data::Connection& db() { return Global_Library->DBXConnection; }
@@ -100,12 +105,11 @@ protected:
     QTemporaryDir work_;
     // Port names read this (absent) file, never the developer's settings.
     arven::testing::ScopedSettingsFile settings_{work_.filePath(QStringLiteral("arven.conf"))};
-    QString file_;
+    QString file_;  // the plant copy: a file, or a PostgreSQL database's address
     const os::Environment* previousEnv_ = nullptr;
 
     static inline void (*fill_)(data::Connection&) = nullptr;
-    static inline QTemporaryDir* dir_ = nullptr;
-    static inline QString path_;
+    static inline testing_backend::PlantCopies* plant_ = nullptr;
 };
 
 }  // namespace arven::labels_testing

@@ -130,6 +130,26 @@ QString freshDatabase(const QString& templateName, const std::function<void(cons
     return addressOf(name);
 }
 
+void dropDatabasesStartingWith(const QString& family, const QString& keep)
+{
+    const QByteArray address = addressOf(QStringLiteral("postgres")).toUtf8();
+    PGconn* c = PQconnectdb(address.constData());
+    QStringList names;
+    if (PQstatus(c) == CONNECTION_OK) {
+        const QByteArray f = family.toUtf8(), k = keep.toUtf8();
+        const char* values[] = {f.constData(), k.constData()};
+        PGresult* r = PQexecParams(c,
+                                   "SELECT datname FROM pg_database WHERE left(datname, length($1)) = $1 "
+                                   "AND left(datname, length($2)) <> $2",
+                                   2, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int i = 0; i < PQntuples(r); ++i) names << QString::fromUtf8(PQgetvalue(r, i, 0));
+        PQclear(r);
+    }
+    PQfinish(c);
+    for (const QString& name : names) dropDatabase(addressOf(name));
+}
+
 void dropDatabase(const QString& address)
 {
     const QString name = QUrl(address).path().mid(1);

@@ -30,6 +30,10 @@ QString freshDatabase(const QString& templateName, const std::function<void(cons
 // Runs server text (several statements allowed) on the database at `address`.
 void execOn(const QString& address, const QString& sql);
 
+// Drops the databases whose names start with `family` but not with `keep`
+// (the templates an earlier build of a test program left).
+void dropDatabasesStartingWith(const QString& family, const QString& keep);
+
 // Drops a database made by freshDatabase (no error when it is gone).
 void dropDatabase(const QString& address);
 
