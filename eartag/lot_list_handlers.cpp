@@ -115,7 +115,11 @@ void TF_ManutencaoBrincos::Main_CDSAfterOpen()
     q.paramByName(QStringLiteral("DATA_ABATE")).setValue(lotDate);
     q.paramByName(QStringLiteral("EMPRESA")).setValue(selectedCompany());
     q.open();
-    if (!q.eof()) {
+    const bool unfinished = !q.eof();
+    // Closed at once: an open cursor holds its read snapshot on the embedded
+    // file, and this station would stop seeing what other stations store.
+    q.close();
+    if (unfinished) {
         b_Reorganizar->setVisible(false);
         b_DesfazerReorganizacao->setVisible(false);
         ui::MessageBox(QStringLiteral("Ainda não terminou o abate dos animais rastreados nesta data (")
