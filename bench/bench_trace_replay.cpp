@@ -19,12 +19,13 @@
 // that changed another number of rows than when recorded, failed_in_trace
 // the statements that had already failed when recorded (skipped, named).
 //
-// Each replay starts from the state the recording started from: the post
-// is recorded three times (a first post, then breed 1 and back to 2) and
-// replayed the first time untimed, then the other two in turn; the pen
-// anomaly's rows are deleted before each replay (untimed); the labels'
-// statements only mark the carcasses again. One untimed replay first warms
-// the connection's statement cache, as the window's own use would have.
+// Each replay starts from the state its recording started from (and
+// rows_differing shows it did): the post is recorded three times (a first
+// post, then breed 1 and back to 2), the first replayed once untimed, then
+// the other two in turn; before each replay of the pen anomaly its rows
+// (and its DIAs' marks) are taken away, before each of the labels the
+// selection rows the last one left (untimed). One untimed replay first
+// warms the connection's statement cache, as the window's own use would.
 //
 //   bench_trace_replay [--benchmark_filter=...]
 #include "detail_actions.h"
@@ -90,9 +91,22 @@ struct Recording {
     std::string failure;  // the recording went wrong: nothing to replay
 };
 
-QString dropPenAnomalies()
+// Puts back what the action changed and its own statements read, so that
+// every replay finds the plant as the recording did: the pen anomaly's rows
+// of the animals and of their DIAs (the window's block adds a DIA's row and
+// marks the DIA only once), and the selection rows the label button leaves
+// in its session's temporary table.
+void putBack(data::Connection& c, Action a)
 {
-    return QStringLiteral("DELETE FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01'");
+    switch (a) {
+    case Action::Post: break;
+    case Action::PenAnomaly:
+        c.execSQL(QStringLiteral("DELETE FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01'"));
+        c.execSQL(QStringLiteral("DELETE FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01'"));
+        c.execSQL(QStringLiteral("UPDATE ARVEN_PEC.DIA SET DESCLASSIFICADO = NULL, MOTIVO_DESCLASSIFICACAO = NULL WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01'"));
+        break;
+    case Action::Labels: c.execSQL(QStringLiteral("DELETE ARVEN.CLAUSULA_IN")); break;
+    }
 }
 
 // Records the action through the detail window on a new SQLite plant.
@@ -191,18 +205,15 @@ void BM_Replay(benchmark::State& state, Action a, Engine e)
     // The connection module's own session (login, role, company), on a fresh plant.
     bench::WindowSession session(plantEngines->newPlant(e, QStringLiteral("replay"), plant.fill), plant.day);
     data::Connection& c = Global_Library->DBXConnection;
-    auto before = [&] {
-        if (a == Action::PenAnomaly) c.execSQL(dropPenAnomalies());
-    };
     bench::ReplayTally first;
-    before();
+    putBack(c, a);
     bench::replay(c, r.first, first);
     bench::ReplayTally tally;
     double seconds = 0;
     size_t turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        before();
+        putBack(c, a);
         const bench::RecordedAction& action = r.turns[turn++ % r.turns.size()];
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -223,6 +234,11 @@ void BM_Replay(benchmark::State& state, Action a, Engine e)
         if (!refusals.contains(f)) refusals << f;
     for (const QString& f : refusals)
         std::fprintf(stderr, "%s/%s: refused on replay: %s\n", actionName(a), bench::engineName(e), qPrintable(f));
+    QStringList differing = first.differing;
+    for (const QString& f : tally.differing)
+        if (!differing.contains(f)) differing << f;
+    for (const QString& f : differing)
+        std::fprintf(stderr, "%s/%s: rows differ: %s\n", actionName(a), bench::engineName(e), qPrintable(f));
     if (!refusals.isEmpty()) state.SetLabel(std::to_string(refusals.size()) + " statement(s) refused, see stderr");
 }
 

@@ -100,6 +100,7 @@ struct ReplayTally {
     qint64 rowsDiffering = 0;  // statements that changed another number of rows than when recorded
     qint64 refused = 0;        // statements the engine refused on replay
     QStringList refusals;      // each refused statement once, with the engine's message
+    QStringList differing;     // each statement that changed other rows once, with both counts
 };
 
 // The trace's entries the engine refused when they were recorded: replays
@@ -141,7 +142,13 @@ inline void replay(data::Connection& c, const RecordedAction& a, ReplayTally& ta
                 while (st->fetch(row)) ++tally.rowsFetched;
             } else {
                 st.release();
-                if (c.execSQL(e.original, params) != e.rowsAffected) ++tally.rowsDiffering;
+                const qint64 rows = c.execSQL(e.original, params);
+                if (rows != e.rowsAffected) {
+                    ++tally.rowsDiffering;
+                    const QString difference = QStringLiteral("%1 -> %2 rows, %3 when recorded")
+                                                   .arg(e.original.simplified()).arg(rows).arg(e.rowsAffected);
+                    if (!tally.differing.contains(difference)) tally.differing << difference;
+                }
             }
         } catch (const Exception& ex) {
             ++tally.refused;
