@@ -7,6 +7,7 @@
 // the wall time of one action, statements_per_action what the window sends
 // (a block counts once, whatever its routines run inside it), and
 // old_round_trips_ms those statements at the old server's 0.3 ms a round trip.
+// bench_trace_replay replays the same actions' statements without the window.
 //
 // The load: N stations (threads, each with its own connection to the same
 // plant) posting animals for ARVEN_BENCH_SECONDS (60 by default): posts_per_s

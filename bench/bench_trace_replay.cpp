@@ -17,12 +17,14 @@
 // the old system per action). refused_on_replay counts statements the
 // engine refused (each named on stderr), rows_differing the statements
 // that changed another number of rows than when recorded, failed_in_trace
-// the statements that had already failed when recorded (skipped, named).
+// the statements that had already failed when recorded (skipped, named);
+// rows_fetched_per_action and transactions_per_action say what else the
+// replay did.
 //
 // Each replay starts from the state its recording started from (and
-// rows_differing shows it did): the post is recorded three times (a first
-// post, then breed 1 and back to 2), the first replayed once untimed, then
-// the other two in turn; before each replay of the pen anomaly its rows
+// rows_differing shows it did): the post is recorded three times (breed 2,
+// then 1, then 2 again), the first replayed once untimed, then the other
+// two in turn; before each replay of the pen anomaly its rows
 // (and its DIAs' marks) are taken away, before each of the labels the
 // selection rows the last one left (untimed). One untimed replay first
 // warms the connection's statement cache, as the window's own use would.
@@ -211,10 +213,13 @@ void BM_Replay(benchmark::State& state, Action a, Engine e)
     bench::ReplayTally tally;
     double seconds = 0;
     size_t turn = 0;
+    qint64 transactions = 0;
     for (auto _ : state) {
         state.PauseTiming();
         putBack(c, a);
         const bench::RecordedAction& action = r.turns[turn++ % r.turns.size()];
+        for (const bench::TransactionMark& m : action.transactions)
+            if (m.step == bench::TransactionStep::Start) ++transactions;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         bench::replay(c, action, tally);
@@ -226,6 +231,7 @@ void BM_Replay(benchmark::State& state, Action a, Engine e)
     state.counters["statements_per_action"] = statements;
     state.counters["old_round_trips_ms"] = statements * kRoundTripMs;
     state.counters["rows_fetched_per_action"] = static_cast<double>(tally.rowsFetched) / actions;
+    state.counters["transactions_per_action"] = static_cast<double>(transactions) / actions;
     state.counters["refused_on_replay"] = static_cast<double>(tally.refused + first.refused);
     state.counters["rows_differing"] = static_cast<double>(tally.rowsDiffering);
     state.counters["failed_in_trace"] = static_cast<double>(bench::failedWhenRecorded(r.first).size());
