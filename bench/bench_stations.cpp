@@ -7,6 +7,7 @@
 // the wall time of one action, statements_per_action what the window sends
 // (a block counts once, whatever its routines run inside it), and
 // old_round_trips_ms those statements at the old server's 0.3 ms a round trip.
+// bench_trace_replay replays the same actions' statements without the window.
 //
 // The load: N stations (threads, each with its own connection to the same
 // plant) posting animals for ARVEN_BENCH_SECONDS (60 by default): posts_per_s
@@ -21,23 +22,18 @@
 // only the SQLite half runs.
 //
 //   bench_stations [--benchmark_filter=...]
-#include "forms/message_window.h"
+#include "detail_actions.h"
 #include "label_plant.h"
+#include "plant_engines.h"
 #include "platform/data/errors.h"
 #include "platform/data/query.h"
 #include "platform/data/statement_trace.h"
-#include "platform/os/settings.h"
-#include "platform/pg/pg_driver.h"
-#include "platform/ui/testing.h"
 #include "thousand_animals_plant.h"
 #include "window_session.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -53,97 +49,15 @@ constexpr double kRoundTripMs = 0.3;
 constexpr int kPosts = 20;
 constexpr int kMarked = 100;
 
-enum class Engine { Sqlite, Postgres };
+using bench::Engine;
+using bench::engineName;
 
-const char* engineName(Engine e) { return e == Engine::Sqlite ? "sqlite" : "postgres"; }
+bench::PlantEngines* plantEngines = nullptr;
 
-// The private cluster: started on construction, stopped on destruction.
-class Cluster {
-public:
-    Cluster() : script_(QStringLiteral(ARVEN_SOURCE_DIR "/scripts/postgres.sh"))
-    {
-        QProcess p;
-        p.start(QStringLiteral("bash"), {script_, QStringLiteral("start"), dir_.path()});
-        p.waitForFinished(120000);
-        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || lines.isEmpty()) {
-            failure_ = QString::fromUtf8(p.readAllStandardError()).trimmed();
-            if (failure_.isEmpty()) failure_ = QStringLiteral("scripts/postgres.sh start failed");
-            return;
-        }
-        address_ = lines.last().trimmed();
-    }
-    ~Cluster()
-    {
-        if (address_.isEmpty()) return;
-        QProcess p;
-        p.start(QStringLiteral("bash"), {script_, QStringLiteral("stop"), dir_.path()});
-        p.waitForFinished(60000);
-    }
-    Cluster(const Cluster&) = delete;
-    Cluster& operator=(const Cluster&) = delete;
-
-    bool running() const { return !address_.isEmpty(); }
-    QString failure() const { return failure_; }
-
-    // A new, empty database on the cluster.
-    QString newDatabase(const QString& name) const
-    {
-        pg::runServerScript(address_, QStringLiteral("CREATE DATABASE %1").arg(name));
-        QUrl url(address_);
-        url.setPath(QLatin1Char('/') + name);
-        return url.toString();
-    }
-
-private:
-    QString script_;
-    QTemporaryDir dir_;
-    QString address_;
-    QString failure_;
-};
-
-Cluster* cluster = nullptr;
-QTemporaryDir* files = nullptr;
-
-// A new plant on the engine, filled by `fill`.
 QString newPlant(Engine e, const QString& kind, void (*fill)(data::Connection&))
 {
-    static int made = 0;
-    const QString name = QStringLiteral("%1_%2").arg(kind).arg(++made);
-    const QString database = e == Engine::Sqlite ? files->filePath(name + QStringLiteral(".db")) : cluster->newDatabase(name);
-    bench::createPlant(database, fill);
-    return database;
+    return plantEngines->newPlant(e, kind, fill);
 }
-
-// Yes to every question while it lives (the session answers OK again after).
-struct AnsweringYes {
-    bench::AnswerYes yes;
-    ui::DialogService* before = ui::setDialogService(&yes);
-    AnsweringYes() = default;
-    AnsweringYes(const AnsweringYes&) = delete;
-    AnsweringYes& operator=(const AnsweringYes&) = delete;
-    ~AnsweringYes() { ui::setDialogService(before); }
-};
-
-// The label printer LPT1 as a file, in a settings file of its own while it lives.
-struct FilePrinter {
-    QTemporaryDir dir;
-    QString port = dir.filePath(QStringLiteral("zebra.prn"));
-    QString settings = dir.filePath(QStringLiteral("arven.conf"));
-    QByteArray previousSettings = qgetenv("ARVEN_SETTINGS");
-    FilePrinter()
-    {
-        qputenv("ARVEN_SETTINGS", settings.toLocal8Bit());
-        os::writeSetting(QStringLiteral("port.LPT1"), port, settings);
-    }
-    FilePrinter(const FilePrinter&) = delete;
-    FilePrinter& operator=(const FilePrinter&) = delete;
-    ~FilePrinter()
-    {
-        if (previousSettings.isEmpty()) qunsetenv("ARVEN_SETTINGS");
-        else qputenv("ARVEN_SETTINGS", previousSettings);
-    }
-};
 
 void reportAction(benchmark::State& state, double seconds, qint64 statements, double actions)
 {
@@ -172,9 +86,7 @@ void BM_PostChangedAnimal(benchmark::State& state, Engine e)
     for (auto _ : state) {
         raca = raca == 1 ? 2 : 1;
         const auto start = std::chrono::steady_clock::now();
-        cds.edit();
-        cds.fieldByName(QStringLiteral("ID_RACA")).setValue(raca);
-        cds.post();
+        bench::postBreed(*w, raca);
         seconds += secondsSince(start);
     }
     reportAction(state, seconds, trace.count(), static_cast<double>(state.iterations()));
@@ -188,7 +100,7 @@ void BM_PostChangedAnimal(benchmark::State& state, Engine e)
 void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e)
 {
     bench::WindowSession session(newPlant(e, QStringLiteral("anomaly"), bench::fillThousandAnimalsWithPenReason), bench::kThousandDay);
-    AnsweringYes answers;
+    bench::AnsweringYes answers;
     auto w = session.openDetail();
     data::ClientDataSet& animals = *w->cds_Brincos;
     for (int id = 2; id <= 2 * kMarked; id += 2) bench::tick(animals, id);
@@ -202,10 +114,7 @@ void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e)
         data::TraceRecorder trace(c);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        w->b_adicionaAnomalia->Click();
-        w->cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
-        w->cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("CUR01"));
-        w->cds_HistoricoAnomalia->post();
+        bench::storePenAnomaly(*w);
         seconds += secondsSince(start);
         state.PauseTiming();
         statements += trace.count();
@@ -224,8 +133,8 @@ void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e)
 void BM_LabelsPerCarcass(benchmark::State& state, Engine e)
 {
     bench::WindowSession session(newPlant(e, QStringLiteral("labels"), bench::fillLabelPlant), bench::kLabelDay);
-    FilePrinter printer;
-    AnsweringYes answers;
+    bench::FilePrinter printer;
+    bench::AnsweringYes answers;
     auto w = session.openDetail();
     const bench::LabelButtonRun run = bench::pressLabelButton(state, *w);
     reportAction(state, run.seconds, run.statements, static_cast<double>(state.iterations()) * bench::kLabelCarcasses);
@@ -406,16 +315,14 @@ int main(int argc, char** argv)
     ui::ensureApplication();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QTemporaryDir plantFiles;
-    files = &plantFiles;
-    Cluster server;
-    cluster = &server;
-    if (!server.running())
-        std::fprintf(stderr, "PostgreSQL half skipped: %s\n", qPrintable(server.failure()));
+    bench::PlantEngines engines;
+    plantEngines = &engines;
+    if (!engines.postgresRunning())
+        std::fprintf(stderr, "PostgreSQL half skipped: %s\n", qPrintable(engines.postgresFailure()));
     registerEngine(Engine::Sqlite);
-    if (server.running()) registerEngine(Engine::Postgres);
+    if (engines.postgresRunning()) registerEngine(Engine::Postgres);
     registerStations(Engine::Sqlite);
-    if (server.running()) registerStations(Engine::Postgres);
+    if (engines.postgresRunning()) registerStations(Engine::Postgres);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

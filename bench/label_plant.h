@@ -68,6 +68,33 @@ inline void fillLabelPlant(data::Connection& c)
     }
 }
 
+// Answers the label button's message window as the operator would: port
+// LPT1 chosen, then OK. `failure` names a window that could not be answered.
+class LabelButtonAnswers {
+public:
+    LabelButtonAnswers()
+    {
+        hooks_.on<TF_Mensagem7>([](TF_Mensagem7& m) {
+            m.ComboBox1->setCurrentIndex(m.ComboBox1->findText(QStringLiteral("LPT1")));
+            m.SpeedButton1->Click();
+        });
+    }
+    std::string failure;
+
+private:
+    ui::testing::ModalHooks hooks_{[this](const QString& m) { failure = m.toStdString(); }};
+};
+
+// Ticks every animal of the detail window's list, as the mark column would.
+inline void tickAll(data::ClientDataSet& cds)
+{
+    for (cds.first(); !cds.eof(); cds.next()) {
+        cds.edit();
+        cds.fieldByName(QStringLiteral("ETIQUETA")).setValue(1);
+        cds.post();
+    }
+}
+
 // What pressing the label button cost over a benchmark's iterations.
 struct LabelButtonRun {
     double seconds = 0;
@@ -79,23 +106,12 @@ struct LabelButtonRun {
 // button with port LPT1 chosen and OK pressed in the message window.
 inline LabelButtonRun pressLabelButton(benchmark::State& state, TF_ManutencaoBrincosDetalhe& w)
 {
-    static std::string hookFailure;
-    hookFailure.clear();
-    ui::testing::ModalHooks hooks([](const QString& m) { hookFailure = m.toStdString(); });
-    hooks.on<TF_Mensagem7>([](TF_Mensagem7& m) {
-        m.ComboBox1->setCurrentIndex(m.ComboBox1->findText(QStringLiteral("LPT1")));
-        m.SpeedButton1->Click();
-    });
-    data::ClientDataSet& cds = *w.cds_Brincos;
+    LabelButtonAnswers answers;
     data::TraceRecorder trace(Global_Library->DBXConnection);
     LabelButtonRun run;
     for (auto _ : state) {
         state.PauseTiming();
-        for (cds.first(); !cds.eof(); cds.next()) {
-            cds.edit();
-            cds.fieldByName(QStringLiteral("ETIQUETA")).setValue(1);
-            cds.post();
-        }
+        tickAll(*w.cds_Brincos);
         const int before = trace.count();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -103,7 +119,7 @@ inline LabelButtonRun pressLabelButton(benchmark::State& state, TF_ManutencaoBri
         run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         run.statements += trace.count() - before;
     }
-    run.failure = hookFailure;
+    run.failure = answers.failure;
     return run;
 }
 

@@ -104,11 +104,15 @@ struct WindowSession {
         createPlant(path, fill);
         open(path, day);
     }
+    // Wraps the engine's driver of the session (a recording benchmark notes
+    // what passes through it).
+    using DriverWrap = std::function<std::unique_ptr<data::Driver>(std::unique_ptr<data::Driver>)>;
+
     // On a plant made by createPlant.
-    WindowSession(const QString& database, const QDate& day) : clock(QDateTime(day, QTime(8, 0)))
+    WindowSession(const QString& database, const QDate& day, DriverWrap wrap = {}) : clock(QDateTime(day, QTime(8, 0)))
     {
         ui::ensureApplication();
-        open(database, day);
+        open(database, day, std::move(wrap));
     }
     ~WindowSession()
     {
@@ -134,14 +138,16 @@ struct WindowSession {
     WindowSession& operator=(const WindowSession&) = delete;
 
 private:
-    void open(const QString& path, const QDate& day)
+    void open(const QString& path, const QDate& day, DriverWrap wrap = {})
     {
         previousDialogs = ui::setDialogService(&answers);
         previousClock = os::setLocalClock(&clock);
         Global_Library = new TGlobal_Library;
         Global_Library->setRolePassword(kRole);
         data::Connection& c = Global_Library->DBXConnection;
-        c.setDriverFactory(server::suiteDriverFactory([day] { return QDateTime(day, QTime(8, 0)); }));
+        data::Connection::DriverFactory engine = server::suiteDriverFactory([day] { return QDateTime(day, QTime(8, 0)); });
+        if (wrap) c.setDriverFactory([engine, wrap](const data::ConnectionParams& p) { return wrap(engine(p)); });
+        else c.setDriverFactory(engine);
         c.params().set(QStringLiteral("Database"), path);
         c.params().set(QStringLiteral("User_Name"), QStringLiteral("SUPERVISOR"));
         c.params().set(QStringLiteral("Password"), QStringLiteral("sup-pass-1"));
