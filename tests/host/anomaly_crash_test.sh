@@ -3,16 +3,36 @@
 # the database stays sound, every animal is either wholly stored (its row,
 # its leading reason, its pen destination) or untouched, and the same
 # insertion run again finishes the rest without doubling any animal.
-# Usage: anomaly_crash_test.sh BIN
+# ENGINE "file" (the default) works on a plant file; "server" on a plant on
+# the tests' PostgreSQL cluster (skipped, 77, without the server installed).
+# Usage: anomaly_crash_test.sh BIN [file | server SRC]
 set -uo pipefail
 BIN=$1
+ENGINE=${2:-file}
+SRC=${3:-}
 work=$(mktemp -d)
 host_pid=
-trap '[ -n "$host_pid" ] && kill -9 "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
+cleanup=:
+trap '[ -n "$host_pid" ] && kill -9 "$host_pid" 2>/dev/null; eval "$cleanup"; rm -rf "$work"' EXIT
 export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
 fail() { echo "FAIL: $*"; exit 1; }
-db="$work/plant.db"
-q() { sqlite3 -cmd ".timeout 5000" "$db" "$1"; }
+if [ "$ENGINE" = server ]; then
+  if ! ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+    echo "SKIP: the PostgreSQL server is not installed (Debian package postgresql)"; exit 77
+  fi
+  base=$(bash "$SRC/scripts/postgres.sh" start "$BIN/test-postgres" | tail -n 1) || fail "no cluster"
+  name="crash_$$"
+  admin=${base/\/arven\?//postgres?}
+  db=${base/\/arven\?//$name?}
+  cleanup="psql '$admin' -qc 'DROP DATABASE IF EXISTS $name WITH (FORCE)' >/dev/null 2>&1"
+  psql "$admin" -qc "CREATE DATABASE $name" || fail "cannot create $name"
+else
+  db="$work/plant.db"
+fi
+# Reads through arven-sql, so that one dialect serves both engines.
+q() { "$BIN/tools/arven-sql/arven-sql" "$db" -e "$1" | tail -n +2; }
+# The embedded file's own check; the server keeps its pages itself.
+sound() { [ "$ENGINE" = server ] || [ "$(sqlite3 -cmd ".timeout 5000" "$db" 'PRAGMA integrity_check')" = ok ]; }
 
 "$BIN/tools/arven-demo-db/arven-demo-db" "$db" > "$work/demo.out" || fail "demo build failed"
 grep '=' "$work/demo.out" > "$work/demo.params"
@@ -26,7 +46,7 @@ sql INSERT INTO ARVEN_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CODI
 SCRIPT
 "$BIN/host/arven-host" --offscreen --params "$work/demo.params" --script "$work/grow.script" > "$work/grow.out" 2>&1 \
   || { cat "$work/grow.out"; fail "growing the lot"; }
-[ "$(q "SELECT COUNT(*) FROM \"ARVEN_PEC.REGISTRO_ABATE\" WHERE ID_LOTE_ABATE = 26 AND ID_REGISTRO_ABATE >= 100000")" = 300 ] \
+[ "$(q "SELECT COUNT(*) FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 26 AND ID_REGISTRO_ABATE >= 100000")" = 300 ] \
   || fail "the lot did not get its 300 animals"
 
 # Ticks the 300 new animals (rows 41 to 340 of the grid), stands on row
@@ -48,7 +68,7 @@ insertion_script() {
     echo "close"
   }
 }
-stored="SELECT COUNT(*) FROM \"ARVEN_PEC.HISTORICO_ANOMALIA\" WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01' AND ID_REGISTRO_ABATE >= 100000"
+stored="SELECT COUNT(*) FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01' AND ID_REGISTRO_ABATE >= 100000"
 
 insertion_script 41 > "$work/first.script"
 "$BIN/host/arven-host" --offscreen --params "$work/demo.params" --script "$work/first.script" > "$work/first.out" 2>&1 &
@@ -67,21 +87,22 @@ host_pid=
 after_kill=$(q "$stored")
 [ "$after_kill" -lt 300 ] || fail "the insertion finished before it could be killed ($after_kill animals)"
 
-[ "$(q 'PRAGMA integrity_check')" = ok ] || fail "integrity check after the kill: $(q 'PRAGMA integrity_check')"
+sound || fail "integrity check after the kill"
 # Whole or untouched: no row missing a column, no animal with the row but
 # without its leading reason or its downgraded pen destination (Europe
 # downgrades CUR01 to destination 4), no animal with those but without the row.
 check_whole() {
   local half
-  half=$(q "SELECT COUNT(*) FROM \"ARVEN_PEC.HISTORICO_ANOMALIA\" WHERE ID_REGISTRO_ABATE >= 100000 AND MOTIVO_DESCLASSIFICACAO = 'CUR01'
-            AND (PONTO_CONTROLE IS NOT 'CUR' OR BANDA IS NOT 'AB' OR RESULTADO_CLASSIFICACAO IS NOT 'NE' OR MANUAL IS NULL)")
+  half=$(q "SELECT COUNT(*) FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE >= 100000 AND MOTIVO_DESCLASSIFICACAO = 'CUR01'
+            AND (NVL(PONTO_CONTROLE, '-') <> 'CUR' OR NVL(BANDA, '-') <> 'AB' OR NVL(RESULTADO_CLASSIFICACAO, '-') <> 'NE' OR MANUAL IS NULL)")
   [ "$half" = 0 ] || fail "$1: $half anomaly rows half-written"
-  half=$(q "SELECT COUNT(*) FROM \"ARVEN_PEC.REGISTRO_ABATE\" R WHERE R.ID_REGISTRO_ABATE >= 100000
-            AND (EXISTS (SELECT 1 FROM \"ARVEN_PEC.HISTORICO_ANOMALIA\" H WHERE H.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND H.MOTIVO_DESCLASSIFICACAO = 'CUR01'))
-             <> (R.MOTIVO_DESCLASSIFICACAO IS 'CUR01' AND R.PROCEDENCIA_CURRAL IS 4)")
+  local whole="NVL(R.MOTIVO_DESCLASSIFICACAO, '-') = 'CUR01' AND NVL(R.PROCEDENCIA_CURRAL, 0) = 4"
+  local row="EXISTS (SELECT 1 FROM ARVEN_PEC.HISTORICO_ANOMALIA H WHERE H.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND H.MOTIVO_DESCLASSIFICACAO = 'CUR01')"
+  half=$(q "SELECT COUNT(*) FROM ARVEN_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE >= 100000
+            AND (($row AND NOT ($whole)) OR (NOT $row AND $whole))")
   [ "$half" = 0 ] || fail "$1: $half animals stored in part"
   local twice
-  twice=$(q "SELECT COUNT(*) FROM (SELECT ID_REGISTRO_ABATE FROM \"ARVEN_PEC.HISTORICO_ANOMALIA\" WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01'
+  twice=$(q "SELECT COUNT(*) FROM (SELECT ID_REGISTRO_ABATE FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01'
              AND ID_REGISTRO_ABATE >= 100000 GROUP BY ID_REGISTRO_ABATE HAVING COUNT(*) > 1)")
   [ "$twice" = 0 ] || fail "$1: $twice animals have the anomaly twice"
 }
@@ -91,7 +112,7 @@ check_whole "after the kill"
 insertion_script 340 > "$work/again.script"
 "$BIN/host/arven-host" --offscreen --params "$work/demo.params" --script "$work/again.script" > "$work/again.out" 2>&1 \
   || { cat "$work/again.out"; fail "the second run stopped"; }
-[ "$(q 'PRAGMA integrity_check')" = ok ] || fail "integrity check after the second run"
+sound || fail "integrity check after the second run"
 check_whole "after the second run"
 [ "$(q "$stored")" = 300 ] || fail "after the second run $(q "$stored") of 300 animals have the anomaly"
-echo "anomaly crash: killed with $after_kill of 300 stored; the second run completed the rest"
+echo "anomaly crash ($ENGINE): killed with $after_kill of 300 stored; the second run completed the rest"
