@@ -3,39 +3,21 @@
 # the database stays sound, every animal is either wholly stored (its row,
 # its leading reason, its pen destination) or untouched, and the same
 # insertion run again finishes the rest without doubling any animal.
-# ENGINE "file" (the default) works on a plant file; "server" on a plant on
-# the tests' PostgreSQL cluster (skipped, 77, without the server installed).
-# Usage: anomaly_crash_test.sh BIN [file | server SRC]
+# With ARVEN_TEST_ENGINE=postgres the plant is on the tests' PostgreSQL cluster.
+# Usage: anomaly_crash_test.sh BIN
 set -uo pipefail
 BIN=$1
-ENGINE=${2:-file}
-SRC=${3:-}
 work=$(mktemp -d)
 host_pid=
-cleanup=:
-trap '[ -n "$host_pid" ] && kill -9 "$host_pid" 2>/dev/null; eval "$cleanup"; rm -rf "$work"' EXIT
+source "$(dirname "$0")/demo_plant.sh"
+trap '[ -n "$host_pid" ] && kill -9 "$host_pid" 2>/dev/null; demo_plant_drop; rm -rf "$work"' EXIT
 export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
 fail() { echo "FAIL: $*"; exit 1; }
-if [ "$ENGINE" = server ]; then
-  if ! ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
-    echo "SKIP: the PostgreSQL server is not installed (Debian package postgresql)"; exit 77
-  fi
-  base=$(bash "$SRC/scripts/postgres.sh" start "$BIN/test-postgres" | tail -n 1) || fail "no cluster"
-  name="crash_$$"
-  admin=${base/\/arven\?//postgres?}
-  db=${base/\/arven\?//$name?}
-  cleanup="psql '$admin' -qc 'DROP DATABASE IF EXISTS $name WITH (FORCE)' >/dev/null 2>&1"
-  psql "$admin" -qc "CREATE DATABASE $name" || fail "cannot create $name"
-else
-  db="$work/plant.db"
-fi
+demo_plant "$work" "$BIN"
 # Reads through arven-sql, so that one dialect serves both engines.
-q() { "$BIN/tools/arven-sql/arven-sql" "$db" -e "$1" | tail -n +2; }
+q() { "$BIN/tools/arven-sql/arven-sql" "$DB" -e "$1" | tail -n +2; }
 # The embedded file's own check; the server keeps its pages itself.
-sound() { [ "$ENGINE" = server ] || [ "$(sqlite3 -cmd ".timeout 5000" "$db" 'PRAGMA integrity_check')" = ok ]; }
-
-"$BIN/tools/arven-demo-db/arven-demo-db" "$db" > "$work/demo.out" || fail "demo build failed"
-grep '=' "$work/demo.out" > "$work/demo.params"
+sound() { [ "${DEMO_NAME:-}" ] || [ "$(sqlite3 -cmd ".timeout 5000" "$DB" 'PRAGMA integrity_check')" = ok ]; }
 
 # Lot 26 (today, tracked, open, Europe) gets 300 more animals after its own
 # 40, copied from its first one with ids from 100000, no DIA and their own
@@ -115,4 +97,4 @@ insertion_script 340 > "$work/again.script"
 sound || fail "integrity check after the second run"
 check_whole "after the second run"
 [ "$(q "$stored")" = 300 ] || fail "after the second run $(q "$stored") of 300 animals have the anomaly"
-echo "anomaly crash ($ENGINE): killed with $after_kill of 300 stored; the second run completed the rest"
+echo "anomaly crash: killed with $after_kill of 300 stored; the second run completed the rest"

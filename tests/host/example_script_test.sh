@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # A documented example script runs against a fresh demo plant and ends
 # well; its output holds the given texts (by default, for example.script,
-# the day reorganised and undone).
+# the day reorganised and undone). With ARVEN_TEST_ENGINE=postgres the plant
+# is on the tests' PostgreSQL cluster.
 # Usage: example_script_test.sh BIN SCRIPT [TEXT...]
 set -uo pipefail
 BIN=$1
 SCRIPT=$2
 shift 2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/demo_plant.sh"
+trap 'demo_plant_drop; rm -rf "$work"' EXIT
 export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
-"$BIN/tools/arven-demo-db/arven-demo-db" "$work/plant.db" > "$work/demo.out" || { echo "demo build failed"; exit 1; }
-grep '=' "$work/demo.out" > "$work/demo.params"
+demo_plant "$work" "$BIN"
 
 if ! "$BIN/host/arven-host" --offscreen --params "$work/demo.params" --script "$SCRIPT" > "$work/out.txt" 2> "$work/err.txt"; then
   echo "FAIL: the example script stopped:"; cat "$work/err.txt"; exit 1

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The documented graphics script runs against a fresh demo plant in a scratch
 # folder: the port window keeps its PORT.INI there, the files reach the file
-# port exactly as stored and the server logs one row per file.
+# port exactly as stored and the server logs one row per file. With
+# ARVEN_TEST_ENGINE=postgres the plant is on the tests' PostgreSQL cluster.
 set -uo pipefail
 BIN=$1
 SCRIPT=$(realpath "$2")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/demo_plant.sh"
+trap 'demo_plant_drop; rm -rf "$work"' EXIT
 export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
-"$BIN/tools/arven-demo-db/arven-demo-db" "$work/plant.db" > "$work/demo.out" || { echo "demo build failed"; exit 1; }
-grep '=' "$work/demo.out" > "$work/demo.params"
+demo_plant "$work" "$BIN"
 
 cd "$work" || exit 1
 if ! "$BIN/host/arven-host" --offscreen --params "$work/demo.params" --script "$SCRIPT" > "$work/out.txt" 2> "$work/err.txt"; then

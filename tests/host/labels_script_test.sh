@@ -5,7 +5,8 @@
 # of the first print and of the second copy are shown.
 # LPT1 opens anew (and truncates) for every label, as a printer device does,
 # so the settings line points it at a named pipe whose reader collects every
-# label into labels.prn.
+# label into labels.prn. With ARVEN_TEST_ENGINE=postgres the plant is on the
+# tests' PostgreSQL cluster.
 set -uo pipefail
 BIN=$1
 SCRIPT=$(realpath "$2")
@@ -14,12 +15,13 @@ reader=
 cleanup() {
   exec 3>&- 2>/dev/null
   [ -n "$reader" ] && kill "$reader" 2>/dev/null
+  demo_plant_drop
   rm -rf "$work"
 }
+source "$(dirname "$0")/demo_plant.sh"
 trap cleanup EXIT
 export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
-"$BIN/tools/arven-demo-db/arven-demo-db" "$work/plant.db" > "$work/demo.out" || { echo "demo build failed"; exit 1; }
-grep '=' "$work/demo.out" > "$work/demo.params"
+demo_plant "$work" "$BIN"
 grep -q '^role_password=' "$work/arven.conf" || { echo "FAIL: the demo build stored no role password"; exit 1; }
 echo "port.LPT1=$work/lpt1" >> "$work/arven.conf"
 

@@ -1,0 +1,31 @@
+# Sourced by the host tests: builds the fresh demo plant a test works on, a
+# file in the test's folder or, with ARVEN_TEST_ENGINE=postgres, a new
+# database on the tests' PostgreSQL cluster (exit 77, a skip, when the server
+# is not installed). Sets DB (the file or the address) and writes
+# demo.out and demo.params into the folder; demo_plant_drop removes the
+# server database again (call it from the test's exit trap).
+demo_plant() {
+  local work=$1 bin=$2
+  shift 2
+  if [ "${ARVEN_TEST_ENGINE:-}" = postgres ]; then
+    if ! ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+      echo "SKIP: the PostgreSQL server is not installed (Debian package postgresql)"; exit 77
+    fi
+    local base
+    base=$(bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/postgres.sh" start "$bin/test-postgres" | tail -n 1) \
+      || { echo "FAIL: the tests' PostgreSQL cluster did not start"; exit 1; }
+    DEMO_NAME="demo_$$"
+    DEMO_ADMIN=${base/\/arven\?//postgres?}
+    DB=${base/\/arven\?//$DEMO_NAME?}
+    psql "$DEMO_ADMIN" -qc "CREATE DATABASE $DEMO_NAME" || { echo "FAIL: cannot create $DEMO_NAME"; exit 1; }
+  else
+    DB="$work/plant.db"
+  fi
+  "$bin/tools/arven-demo-db/arven-demo-db" "$DB" "$@" > "$work/demo.out" || { echo "FAIL: demo build"; cat "$work/demo.out"; exit 1; }
+  grep '=' "$work/demo.out" > "$work/demo.params"
+}
+
+demo_plant_drop() {
+  [ -n "${DEMO_NAME:-}" ] || return 0
+  psql "$DEMO_ADMIN" -qc "DROP DATABASE IF EXISTS $DEMO_NAME WITH (FORCE)" >/dev/null 2>&1
+}
