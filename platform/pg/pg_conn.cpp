@@ -47,6 +47,14 @@ QString serverMessage(const pg_result* r, pg_conn* db)
     return QLatin1String(ora) + QLatin1String(" (") + msg + QLatin1Char(')');
 }
 
+// libpq's text parameters: a null pointer for a null.
+std::vector<const char*> valuePointers(const std::vector<QByteArray>& values, const std::vector<bool>& nulls)
+{
+    std::vector<const char*> ptrs(values.size());
+    for (size_t i = 0; i < values.size(); ++i) ptrs[i] = (i < nulls.size() && nulls[i]) ? nullptr : values[i].constData();
+    return ptrs;
+}
+
 }  // namespace
 
 PgResult::~PgResult()
@@ -76,6 +84,7 @@ PgConn::~PgConn() { close(); }
 
 void PgConn::open(const data::ConnectionParams& params)
 {
+    ++session_;
     const QByteArray address = params.value(QStringLiteral("Database")).toUtf8();
     db = PQconnectdb(address.constData());
     if (PQstatus(db) != CONNECTION_OK) {
@@ -102,6 +111,10 @@ void PgConn::open(const data::ConnectionParams& params)
 
 void PgConn::close()
 {
+    // The server forgets the session's prepared statements with it: the
+    // statements dropped from here on send no DEALLOCATE.
+    ++session_;
+    unusedStatements_.clear();
     cache_.clear();
     cached_ = 0;
     if (db) {
@@ -118,13 +131,55 @@ PgResult PgConn::run(const QString& sql, const std::vector<QByteArray>& values, 
 {
     if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
     const QByteArray text = sql.toUtf8();
-    std::vector<const char*> ptrs(values.size());
-    for (size_t i = 0; i < values.size(); ++i) ptrs[i] = (i < nulls.size() && nulls[i]) ? nullptr : values[i].constData();
+    const std::vector<const char*> ptrs = valuePointers(values, nulls);
     PgResult r(PQexecParams(db, text.constData(), static_cast<int>(values.size()), types.empty() ? nullptr : types.data(),
                             ptrs.data(), nullptr, nullptr, 0));
     const ExecStatusType st = PQresultStatus(r.get());
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw EDatabaseError(serverMessage(r.get(), db));
     return r;
+}
+
+QByteArray PgConn::nextStatementName() { return "ora$p" + QByteArray::number(++statementNames_); }
+
+void PgConn::prepare(const QByteArray& name, const QString& sql, const std::vector<unsigned>& types)
+{
+    if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    PgResult r(PQprepare(db, name.constData(), sql.toUtf8().constData(), static_cast<int>(types.size()),
+                         types.empty() ? nullptr : types.data()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw EDatabaseError(serverMessage(r.get(), db));
+}
+
+PgResult PgConn::runPrepared(const QByteArray& name, const std::vector<QByteArray>& values, const std::vector<bool>& nulls)
+{
+    if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    const std::vector<const char*> ptrs = valuePointers(values, nulls);
+    PgResult r(PQexecPrepared(db, name.constData(), static_cast<int>(values.size()), ptrs.data(), nullptr, nullptr, 0));
+    const ExecStatusType st = PQresultStatus(r.get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw EDatabaseError(serverMessage(r.get(), db));
+    return r;
+}
+
+void PgConn::deallocate(const QByteArray& name, quint64 session) noexcept
+{
+    if (!db || session != session_) return;
+    try {
+        unusedStatements_.push_back(name);
+    } catch (...) {
+        return;
+    }
+    deallocateUnused();
+}
+
+void PgConn::deallocateUnused() noexcept
+{
+    if (unusedStatements_.empty() || !db || PQtransactionStatus(db) != PQTRANS_IDLE) return;
+    try {
+        QByteArray text;
+        for (const QByteArray& name : unusedStatements_) text += "DEALLOCATE \"" + name + "\";";
+        unusedStatements_.clear();
+        PgResult r(PQexec(db, text.constData()));
+    } catch (...) {
+    }
 }
 
 void PgConn::runRaw(const char* sql)
@@ -210,6 +265,7 @@ void PgConn::commit()
     if (serverInTransaction(db)) runRaw("COMMIT");
     touchedInTransaction_ = false;
     userTransaction = false;
+    deallocateUnused();
 }
 
 void PgConn::rollback()
@@ -217,6 +273,7 @@ void PgConn::rollback()
     if (serverInTransaction(db)) runRaw("ROLLBACK");
     userTransaction = false;
     restoreSession();
+    deallocateUnused();
 }
 
 bool PgConn::inTransaction() const { return db && userTransaction; }

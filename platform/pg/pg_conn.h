@@ -82,6 +82,19 @@ public:
     void runRaw(const char* sql);
     QString lastError() const;
 
+    // Server-side prepared statements of this session. sessionNumber() changes with
+    // every open and close: a name recorded under another value no longer
+    // exists on the server. A statement is prepared with the parameter types
+    // given (0: the server infers it) and run with text values as run() is.
+    quint64 sessionNumber() const { return session_; }
+    QByteArray nextStatementName();
+    void prepare(const QByteArray& name, const QString& sql, const std::vector<unsigned>& types);
+    PgResult runPrepared(const QByteArray& name, const std::vector<QByteArray>& values, const std::vector<bool>& nulls);
+    // Frees a prepared statement of `session` (nothing if that session is
+    // over). Inside a transaction the DEALLOCATE waits for its end: a failure
+    // there would abort the caller's transaction. Never throws.
+    void deallocate(const QByteArray& name, quint64 session) noexcept;
+
     // Statements of the session (cached by text).
     std::unique_ptr<data::DriverStatement> acquire(const QString& oracleText);
     void giveBack(const QString& oracleText, std::unique_ptr<data::DriverStatement> st);
@@ -123,6 +136,10 @@ private:
     int savepoints_ = 0;
     QByteArray sharedClock_;
     bool touchedInTransaction_ = false;
+    quint64 session_ = 0;
+    quint64 statementNames_ = 0;
+    std::vector<QByteArray> unusedStatements_;  // waiting for the end of a transaction
+    void deallocateUnused() noexcept;
 };
 
 // A statement for any Oracle text: query, DML, DDL, command, COMMIT, block.

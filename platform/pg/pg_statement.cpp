@@ -9,6 +9,15 @@
 // table or view gets the field type of its declared type (NUMERIC(p,s) reads
 // as NUMBER(p,s), TIMESTAMP as DATE, TEXT as CLOB); an expression the
 // translator's inferred type or its server type. An empty text read is null.
+//
+// A query or DML statement run a second time is prepared on the server
+// (PQprepare, then PQexecPrepared): from then on the server neither parses
+// nor analyses it again. Not on its first run: most texts run once (DDL,
+// search dialogs' dynamic texts) and a separate prepare would only add a
+// round trip to them. A statement is prepared for the parameter types of
+// its binds; binds of other types (a null, then a number) get a statement
+// of their own, up to kTypeVariants of them, past which they run unprepared.
+// The prepared statements go with the statement (DEALLOCATE).
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/pg/pg_conn.h"
@@ -24,6 +33,9 @@
 namespace arven::pg {
 
 namespace {
+
+// Prepared statements per server statement, one per set of bind types.
+constexpr size_t kTypeVariants = 4;
 
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
               kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700;
@@ -100,7 +112,12 @@ public:
         : conn_(std::move(conn)), tr_(sql::translate(text, *conn_, sql::Target::Postgres))
     {
         for (const QString& s : tr_.sql) used_.push_back(usedParams(s, static_cast<int>(tr_.params.size())));
+        prepared_.resize(tr_.sql.size());
+        untypedAsText_.assign(tr_.sql.size(), false);
     }
+    ~PgStatement() override { forgetPrepared(); }
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
 
     const sql::Translation& translation() const { return tr_; }
     QString translatedText() const override { return tr_.sql.join(QStringLiteral(";\n")); }
@@ -121,15 +138,9 @@ public:
         bind(params);
         // Defaults and views read the clock on the server: give it ours.
         if (conn_->options.clock && tr_.kind == sql::StatementKind::Dml) conn_->shareClock();
+        ++runs_;
         try {
-            conn_->asStatement([&] {
-                const int last = static_cast<int>(tr_.sql.size()) - 1;
-                for (int i = 0; i <= last; ++i) {
-                    PgResult r = runOne(i);
-                    if (tr_.kind == sql::StatementKind::Dml) rowsAffected_ += QByteArray(PQcmdTuples(r.get())).toLongLong();
-                    if (i == last && tr_.kind == sql::StatementKind::Query) result_ = std::move(r);
-                }
-            });
+            runAll();
         } catch (const EDatabaseError& e) {
             // nextval('S.Q') of a missing sequence names it as a relation.
             if (e.message().startsWith(QLatin1String("ORA-00942")))
@@ -224,7 +235,32 @@ private:
         }
     }
 
-    PgResult runOne(int index)
+    // The server statements in order, as one statement (asStatement). A run
+    // the server refused for a reason that a second attempt avoids (see
+    // runOne) is tried once more: inside a transaction the whole of it, once
+    // its savepoint has undone the first attempt.
+    void runAll()
+    {
+        for (int attempt = 0;; ++attempt) {
+            retry_ = false;
+            try {
+                conn_->asStatement([&] {
+                    const int last = static_cast<int>(tr_.sql.size()) - 1;
+                    for (int i = 0; i <= last; ++i) {
+                        PgResult r = runOne(i);
+                        if (tr_.kind == sql::StatementKind::Dml) rowsAffected_ += QByteArray(PQcmdTuples(r.get())).toLongLong();
+                        if (i == last && tr_.kind == sql::StatementKind::Query) result_ = std::move(r);
+                    }
+                });
+                return;
+            } catch (const EDatabaseError&) {
+                if (!retry_ || attempt > 0) throw;
+                rowsAffected_ = 0;
+            }
+        }
+    }
+
+    PgResult runOne(int index, bool again = false)
     {
         const std::vector<bool>& used = used_[index];
         int count = 0;
@@ -233,18 +269,61 @@ private:
         std::vector<QByteArray> vals(values_.begin(), values_.begin() + count);
         std::vector<bool> nulls(nulls_.begin(), nulls_.begin() + count);
         std::vector<unsigned> types(types_.begin(), types_.begin() + count);
-        // A slot the statement does not name still needs a type.
+        // A slot the statement does not name still needs a type; a bind the
+        // server met only where no type shows (":X IS NULL") is read as
+        // text, as Oracle reads an untyped bind.
         for (int k = 0; k < count; ++k)
-            if (!used[k] && types[k] == 0) types[k] = kText;
+            if (types[k] == 0 && (!used[k] || untypedAsText_[index])) types[k] = kText;
         try {
-            return conn_->run(tr_.sql[index], vals, nulls, types);
+            if (runs_ < 2 || (tr_.kind != sql::StatementKind::Query && tr_.kind != sql::StatementKind::Dml))
+                return conn_->run(tr_.sql[index], vals, nulls, types);
+            const QByteArray* name = preparedFor(index, types);
+            if (!name) return conn_->run(tr_.sql[index], vals, nulls, types);
+            return conn_->runPrepared(*name, vals, nulls);
         } catch (const EDatabaseError& e) {
-            // A bind the server met only where no type shows (":X IS NULL")
-            // is read as text, as Oracle reads an untyped bind.
-            if (!e.message().contains(QLatin1String("could not determine data type of parameter"))) throw;
-            for (unsigned& t : types)
-                if (t == 0) t = kText;
-            return conn_->run(tr_.sql[index], vals, nulls, types);
+            if (again) throw;
+            if (e.message().contains(QLatin1String("could not determine data type of parameter")) && !untypedAsText_[index]) {
+                untypedAsText_[index] = true;
+            } else if (e.message().contains(QLatin1String("cached plan must not change result type"))) {
+                // A table a prepared query reads changed its columns.
+                forgetPrepared();
+                described_ = false;
+            } else {
+                throw;
+            }
+            // Outside a transaction nothing of this server statement stayed:
+            // it alone runs again.
+            if (serverInTransaction(conn_->db)) {
+                retry_ = true;
+                throw;
+            }
+            return runOne(index, true);
+        }
+    }
+
+    // The name of the server statement `index` prepared for these bind
+    // types, preparing it if need be; null when it runs unprepared.
+    const QByteArray* preparedFor(int index, const std::vector<unsigned>& types)
+    {
+        if (session_ != conn_->sessionNumber()) {
+            for (auto& variants : prepared_) variants.clear();
+            session_ = conn_->sessionNumber();
+        }
+        std::vector<Prepared>& variants = prepared_[index];
+        for (const Prepared& p : variants)
+            if (p.types == types) return &p.name;
+        if (variants.size() >= kTypeVariants) return nullptr;
+        Prepared p{types, conn_->nextStatementName()};
+        conn_->prepare(p.name, tr_.sql[index], types);
+        variants.push_back(std::move(p));
+        return &variants.back().name;
+    }
+
+    void forgetPrepared() noexcept
+    {
+        for (auto& variants : prepared_) {
+            for (const Prepared& p : variants) conn_->deallocate(p.name, session_);
+            variants.clear();
         }
     }
 
@@ -315,6 +394,15 @@ private:
     std::vector<QByteArray> values_;
     std::vector<bool> nulls_;
     std::vector<unsigned> types_;
+    struct Prepared {
+        std::vector<unsigned> types;
+        QByteArray name;
+    };
+    std::vector<std::vector<Prepared>> prepared_;  // per server statement
+    quint64 session_ = 0;                           // the session prepared_ belongs to
+    int runs_ = 0;
+    std::vector<bool> untypedAsText_;  // per server statement: once the server could not type a bind
+    bool retry_ = false;
     std::vector<data::ColumnInfo> columns_;
     bool described_ = false;
     PgResult result_;
