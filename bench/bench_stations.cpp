@@ -312,18 +312,8 @@ void registerStations(Engine e)
 
 int main(int argc, char** argv)
 {
-    ui::ensureApplication();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::PlantEngines engines;
-    plantEngines = &engines;
-    if (!engines.postgresRunning())
-        std::fprintf(stderr, "PostgreSQL half skipped: %s\n", qPrintable(engines.postgresFailure()));
-    registerEngine(Engine::Sqlite);
-    if (engines.postgresRunning()) registerEngine(Engine::Postgres);
-    registerStations(Engine::Sqlite);
-    if (engines.postgresRunning()) registerStations(Engine::Postgres);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::engineBenchMain(argc, argv, plantEngines, [](Engine e) {
+        registerEngine(e);
+        registerStations(e);
+    });
 }

@@ -266,19 +266,8 @@ void add(Action a, Engine e, int iterations)
 
 int main(int argc, char** argv)
 {
-    ui::ensureApplication();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::PlantEngines engines;
-    plantEngines = &engines;
-    if (!engines.postgresRunning())
-        std::fprintf(stderr, "PostgreSQL half skipped: %s\n", qPrintable(engines.postgresFailure()));
-    const std::pair<Action, int> actions[] = {{Action::Post, 20}, {Action::PenAnomaly, 3}, {Action::Labels, 3}};
-    for (const auto& [a, iterations] : actions) {
-        add(a, Engine::Sqlite, iterations);
-        if (engines.postgresRunning()) add(a, Engine::Postgres, iterations);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::engineBenchMain(argc, argv, plantEngines, [](Engine e) {
+        const std::pair<Action, int> actions[] = {{Action::Post, 20}, {Action::PenAnomaly, 3}, {Action::Labels, 3}};
+        for (const auto& [a, iterations] : actions) add(a, e, iterations);
+    });
 }

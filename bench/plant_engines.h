@@ -6,9 +6,12 @@
 #include "platform/pg/pg_driver.h"
 #include "window_session.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cstdio>
 
 namespace arven::bench {
 
@@ -82,5 +85,26 @@ private:
     Cluster cluster_;
     int made_ = 0;
 };
+
+// The main of a benchmark program over both engines: the engines (the
+// PostgreSQL half skipped, with the reason, when its cluster cannot start),
+// `engines` pointing at them while the benchmarks run, and
+// `registerFor(engine)` for each engine that runs.
+template <typename Register>
+int engineBenchMain(int argc, char** argv, PlantEngines*& engines, Register&& registerFor)
+{
+    ui::ensureApplication();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    PlantEngines both;
+    engines = &both;
+    if (!both.postgresRunning()) std::fprintf(stderr, "PostgreSQL half skipped: %s\n", qPrintable(both.postgresFailure()));
+    registerFor(Engine::Sqlite);
+    if (both.postgresRunning()) registerFor(Engine::Postgres);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    engines = nullptr;
+    return 0;
+}
 
 }  // namespace arven::bench
