@@ -11,7 +11,8 @@
 //                              NEXTVAL of the same sequence in one row reads CURRVAL)
 //   SYSDATE, USER           -> ora_sysdate(), ora_user()
 //   on PostgreSQL: a || b   -> NULLIF(concat(a, b), ''); binds $N; SYSDATE,
-//                              sequences and DATE '...' as tr_postgres.cpp says
+//                              sequences and DATE '...' as tr_postgres.cpp says;
+//                              a LIKE without ESCAPE gets ESCAPE '' (no escape)
 //   DATE 'yyyy-mm-dd'       -> 'yyyy-mm-dd 00:00:00'
 //   x = ANY (...)           -> x IN (...);  x <> ALL (...) -> x NOT IN (...)
 //   CAST(x AS type)         -> ora_to_number / ora_to_char / ora_to_date
@@ -242,6 +243,10 @@ ValueType Emitter::expr(Expr& e, QString& out)
         if (e.args.size() > 2) {
             out += QLatin1String(" ESCAPE ");
             expr(*e.args[2], out);
+        } else if (pg()) {
+            // A pattern without ESCAPE has no escape character; PostgreSQL's
+            // default one, the backslash, would turn a typed "A\_B" into "A_B".
+            out += QLatin1String(" ESCAPE ''");
         }
         out += QLatin1Char(')');
         return ValueType::Unknown;
