@@ -9,14 +9,37 @@
 
 namespace arven::sql::orafn {
 
+namespace {
+
+// UPPER and LOWER map each character to one character, as Oracle and the
+// PostgreSQL server do: "ß" stays "ß" rather than becoming "SS", so a
+// search's Upper(column) finds the same rows on either engine.
+QString mapEachCharacter(const QString& s, char32_t (*map)(char32_t))
+{
+    QString out;
+    out.reserve(s.size());
+    for (const char32_t c : s.toUcs4()) {
+        const char32_t m = map(c);
+        if (QChar::requiresSurrogates(m)) {
+            out += QChar(QChar::highSurrogate(m));
+            out += QChar(QChar::lowSurrogate(m));
+        } else {
+            out += QChar(static_cast<char16_t>(m));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    guarded(ctx, [&] { resultText(ctx, argText(argv[0]).toUpper()); });
+    guarded(ctx, [&] { resultText(ctx, mapEachCharacter(argText(argv[0]), [](char32_t c) { return QChar::toUpper(c); })); });
 }
 
 void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    guarded(ctx, [&] { resultText(ctx, argText(argv[0]).toLower()); });
+    guarded(ctx, [&] { resultText(ctx, mapEachCharacter(argText(argv[0]), [](char32_t c) { return QChar::toLower(c); })); });
 }
 
 void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv)

@@ -11,7 +11,9 @@
 //                              NEXTVAL of the same sequence in one row reads CURRVAL)
 //   SYSDATE, USER           -> ora_sysdate(), ora_user()
 //   on PostgreSQL: a || b   -> NULLIF(concat(a, b), ''); binds $N; SYSDATE,
-//                              sequences and DATE '...' as tr_postgres.cpp says
+//                              sequences and DATE '...' as tr_postgres.cpp says;
+//                              a LIKE without ESCAPE gets ESCAPE '' (no escape);
+//                              ROWID, alias.ROWID -> ctid, "ALIAS".ctid
 //   DATE 'yyyy-mm-dd'       -> 'yyyy-mm-dd 00:00:00'
 //   x = ANY (...)           -> x IN (...);  x <> ALL (...) -> x NOT IN (...)
 //   CAST(x AS type)         -> ora_to_number / ora_to_char / ora_to_date
@@ -117,6 +119,14 @@ ValueType Emitter::expr(Expr& e, QString& out)
         }
         if (e.name.size() > 3)
             fail(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(full), e.tokBegin);
+        // ROWID, the row's address: the embedded engine has its own; on
+        // PostgreSQL it is ctid, the row's place in its table (as text).
+        if (pg() && e.name.size() <= 2 && !e.name.quoted.back()
+            && e.name.last().compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0) {
+            if (e.name.size() == 2) out += quoteIdent(e.name.parts[0]) + QLatin1Char('.');
+            out += QLatin1String("ctid");
+            return ValueType::Unknown;
+        }
         out += columnRef(e.name);
         return ValueType::Unknown;
     }
@@ -242,6 +252,10 @@ ValueType Emitter::expr(Expr& e, QString& out)
         if (e.args.size() > 2) {
             out += QLatin1String(" ESCAPE ");
             expr(*e.args[2], out);
+        } else if (pg()) {
+            // A pattern without ESCAPE has no escape character; PostgreSQL's
+            // default one, the backslash, would turn a typed "A\_B" into "A_B".
+            out += QLatin1String(" ESCAPE ''");
         }
         out += QLatin1Char(')');
         return ValueType::Unknown;

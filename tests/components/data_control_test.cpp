@@ -29,6 +29,7 @@ protected:
     {
         withRestrictions = false;
         WindowDbTest::SetUp();
+        if (IsSkipped()) return;
         conn->execSQL(QStringLiteral("CREATE TABLE PESAGEM (ID NUMBER(10) PRIMARY KEY, ID_LOTE NUMBER(10), "
                                      "CONSTRAINT FK_PESAGEM_LOTE FOREIGN KEY (ID_LOTE) REFERENCES LOTE (ID))"));
         conn->execSQL(QStringLiteral("INSERT INTO PESAGEM VALUES (1, 2)"));

@@ -37,6 +37,7 @@ protected:
     void SetUp() override
     {
         LookupDbTest::SetUp();
+        if (IsSkipped()) return;
         window = std::make_unique<ui::Form>();
         edit = new RecordingEdit(window.get(), QStringLiteral("edtMotivo"));
         label = new ui::Label(window.get(), QStringLiteral("lblMotivo"));

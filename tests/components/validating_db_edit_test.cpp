@@ -73,6 +73,7 @@ protected:
     void SetUp() override
     {
         LookupDbTest::SetUp();
+        if (IsSkipped()) return;
         previousFormat = os::setNumberFormat({QLatin1Char(','), QLatin1Char('.')});
         q = std::make_unique<data::Query>(conn.get());
         p = std::make_unique<data::Provider>(q.get());

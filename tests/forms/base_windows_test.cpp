@@ -108,8 +108,7 @@ class RestrictionTest : public WindowDbTest, public ::testing::WithParamInterfac
 TEST_P(RestrictionTest, ButtonsFollowTheServersRestrictionsAndTheCurrentRow)
 {
     const RestrictionCase& c = GetParam();
-    restrictions.noInsert = c.noInsert;
-    restrictions.noDelete = c.noDelete;
+    setRestrictions(c.noInsert, QVariant(), c.noDelete);
     auto w = Form::create<TF_Lista>(conn.get(), false);
     w->Show();
     ASSERT_EQ(w->Main_CDS->recordCount(), 4);

@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         WindowDbTest::SetUp();
+        if (IsSkipped()) return;
         qry = std::make_unique<data::Query>(conn.get());
         qry->setSQL(QStringLiteral("SELECT ID, NOME, MARCA, RACA FROM LOTE ORDER BY ID"));
         dsp = std::make_unique<data::Provider>(qry.get());
@@ -196,6 +197,7 @@ protected:
     void SetUp() override
     {
         GridViewTest::SetUp();
+        if (IsSkipped()) return;
         conn->execSQL(QStringLiteral("INSERT INTO RACA VALUES (3, 'Nordestino')"));
         racaCds->close();
         racaCds->open();

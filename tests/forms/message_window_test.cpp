@@ -9,6 +9,7 @@
 #include "platform/ui/application.h"
 #include "session/database_routines.h"
 #include "session/global_library.h"
+#include "tests/support/plant_copies.h"
 #include "tests/support/settings_file.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -26,14 +27,28 @@ const QString kRole = QStringLiteral("ROLEPASSWORD0123456789ABCDEFG");
 
 class MessageWindowTest : public ui::testing::WindowTest {
 protected:
+    // The suite's plant, made once on the engine under test; each test works on its own copy.
+    static void SetUpTestSuite()
+    {
+        ui::testing::WindowTest::SetUpTestSuite();
+        plant_ = new testing_backend::PlantCopies(QStringLiteral(__FILE__), [](const QString& database) {
+            server::DatabaseSetup setup;
+            setup.rolePassword = kRole;
+            setup.hashCost = server::HashCost::Minimal;
+            setup.logins.push_back({QStringLiteral("OP1"), QStringLiteral("pw"), {1}});
+            server::createDatabase(database, setup);
+        });
+    }
+    static void TearDownTestSuite()
+    {
+        delete plant_;
+        plant_ = nullptr;
+    }
+
     void SetUp() override
     {
-        const QString db = dir.filePath(QStringLiteral("plant.db"));
-        server::DatabaseSetup setup;
-        setup.rolePassword = kRole;
-        setup.hashCost = server::HashCost::Minimal;
-        setup.logins.push_back({QStringLiteral("OP1"), QStringLiteral("pw"), {1}});
-        server::createDatabase(db, setup, [](data::Connection&) {});
+        if (!testing_backend::PlantCopies::available()) GTEST_SKIP() << testing_backend::PlantCopies::skipReason().toStdString();
+        const QString db = plant_->copy(dir.path());
         lib = std::make_unique<TGlobal_Library>();
         Global_Library = lib.get();
         lib->setRolePassword(kRole);
@@ -47,8 +62,9 @@ protected:
     }
     void TearDown() override
     {
-        ui::setBeepHook(previousBeep);
+        if (lib) ui::setBeepHook(previousBeep);
         lib.reset();
+        if (plant_) plant_->drop();
     }
 
     // Key `chave` of ARVEN.CLAUSULA_IN as text, in insertion order.
@@ -87,6 +103,7 @@ protected:
     QString porta;
     QStringList previews;
     bool confirmed = false;
+    static inline testing_backend::PlantCopies* plant_ = nullptr;
 };
 
 TEST_F(MessageWindowTest, MaintenanceOkHandsThePortOverAndWritesPiecesAndBands)

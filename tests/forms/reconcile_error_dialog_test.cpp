@@ -37,6 +37,7 @@ protected:
     {
         withRestrictions = false;
         WindowDbTest::SetUp();
+        if (IsSkipped()) return;
         conn->execSQL(QStringLiteral("CREATE TABLE PESO (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(20) NOT NULL, "
                                      "QTD NUMBER(5), CONSTRAINT UK_PESO_NOME UNIQUE (NOME))"));
         conn->execSQL(QStringLiteral("CREATE TABLE PESAGEM (ID NUMBER(10) PRIMARY KEY, ID_PESO NUMBER(10), "

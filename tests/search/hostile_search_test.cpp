@@ -1,6 +1,7 @@
-// The global and the multi-select search dialogs under hostile typed texts:
-// each is found literally (or, for % and _, as the pattern it is) or finds
-// nothing; the statement keeps its shape and the server never fails.
+// The global and the multi-select search dialogs under hostile typed texts,
+// in each letter case: each is found literally (or, for % and _, as the
+// pattern it is) or finds nothing; the statement keeps its shape and the
+// server never fails.
 #include "platform/data/local_filter.h"
 #include "search/global_search_dialog.h"
 #include "search/multi_select_search_dialog.h"
@@ -15,17 +16,31 @@ using ui::testing::ModalHooks;
 
 const QString kReasons = QStringLiteral("SELECT SIGLA, DESCRICAO FROM ARVEN_PEC.MOTIVO_DESCLASSIFICACAO");
 
+// How the operator's letter-case choice folds the column and the typed text.
+struct LetterCaseRun {
+    const char* name;
+    ui::RadioButton* SearchDialog::*radio;
+    QString (*fold)(const QString&);
+    const char* column;  // the search line's column expression
+};
+
+const LetterCaseRun kLetterCases[] = {
+    {"Maiuscula", &SearchDialog::RadioMaiuscula, [](const QString& t) { return t.toUpper(); }, "Upper(\"DESCRICAO\")"},
+    {"Minuscula", &SearchDialog::RadioMinuscula, [](const QString& t) { return t.toLower(); }, "Lower(\"DESCRICAO\")"},
+    {"Identico", &SearchDialog::RadioIdentico, [](const QString& t) { return t; }, "\"DESCRICAO\""},
+};
+
 class HostileSearchTest : public LookupDbTest {
 protected:
-    // The stored descriptions a "Contendo" search in upper case must find.
-    QStringList expectedRows(const QString& typed)
+    // The stored descriptions a "Contendo" search must find.
+    QStringList expectedRows(const QString& typed, const LetterCaseRun& letters)
     {
         QStringList out;
         data::Query q(conn.get());
         q.setSQL(QStringLiteral("SELECT DESCRICAO FROM ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"));
-        const QString pattern = QLatin1Char('%') + typed.trimmed().toUpper() + QLatin1Char('%');
+        const QString pattern = QLatin1Char('%') + letters.fold(typed.trimmed()) + QLatin1Char('%');
         for (q.open(); !q.eof(); q.next())
-            if (data::likeMatch(q.field(0).asString().toUpper(), pattern, false))
+            if (data::likeMatch(letters.fold(q.field(0).asString()), pattern, false))
                 out << q.field(0).asString();
         out.sort();
         return out;
@@ -33,14 +48,14 @@ protected:
 
     // The statement's shape: its own lines, the markers where they belong and
     // between them one search line whose literal no quote closes early.
-    static void expectShape(const QString& sql)
+    static void expectShape(const QString& sql, const LetterCaseRun& letters)
     {
         const QStringList lines = sql.split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 7) << sql.left(300).toStdString();
         EXPECT_EQ(lines[3], "/* Clausula WHERE */");
         EXPECT_EQ(lines[5], "/* Clausula ORDER BY */");
-        const QString prefix = QStringLiteral("WHERE Upper(\"DESCRICAO\") LIKE '");
-        ASSERT_TRUE(lines[4].startsWith(prefix));
+        const QString prefix = QStringLiteral("WHERE %1 LIKE '").arg(QLatin1String(letters.column));
+        ASSERT_TRUE(lines[4].startsWith(prefix)) << lines[4].toStdString();
         ASSERT_TRUE(lines[4].endsWith(QStringLiteral("' ")));
         QString literal = lines[4].mid(prefix.size());
         literal.chop(2);
@@ -59,44 +74,49 @@ protected:
 
 TEST_F(HostileSearchTest, TypedTextsAreFoundLiterallyOrNotAtAll)
 {
-    for (const QString& typed : hostileSearchTexts()) {
-        SCOPED_TRACE(typed.left(40).toStdString());
-        const QStringList expected = expectedRows(typed);
-        data::TraceRecorder trace(*conn);
-        {
-            SCOPED_TRACE("global search");
-            ModalHooks hooks(gtestReporter());
-            hooks.on<TF_PesquisaGlobal7>([&](TF_PesquisaGlobal7& d) {
-                d.Word_Search->setText(typed);
-                d.B_Localiza->Click();
-                EXPECT_EQ(shown(d.cdsMain), expected);
-                expectShape(d.query.sql());
-                d.B_Cancela->Click();
-            });
-            TF_PesquisaGlobal7 dialog;
-            dialog.query.setConnection(conn.get());
-            dialog.Open(kReasons, 1, 2, 3, pgStyle::pgWordSearch);
-            EXPECT_EQ(hooks.runs(), 1);
+    for (const LetterCaseRun& letters : kLetterCases) {
+        SCOPED_TRACE(letters.name);
+        for (const QString& typed : hostileSearchTexts()) {
+            SCOPED_TRACE(typed.left(40).toStdString());
+            const QStringList expected = expectedRows(typed, letters);
+            data::TraceRecorder trace(*conn);
+            {
+                SCOPED_TRACE("global search");
+                ModalHooks hooks(gtestReporter());
+                hooks.on<TF_PesquisaGlobal7>([&](TF_PesquisaGlobal7& d) {
+                    (d.*letters.radio)->setChecked(true);
+                    d.Word_Search->setText(typed);
+                    d.B_Localiza->Click();
+                    EXPECT_EQ(shown(d.cdsMain), expected);
+                    expectShape(d.query.sql(), letters);
+                    d.B_Cancela->Click();
+                });
+                TF_PesquisaGlobal7 dialog;
+                dialog.query.setConnection(conn.get());
+                dialog.Open(kReasons, 1, 2, 3, pgStyle::pgWordSearch);
+                EXPECT_EQ(hooks.runs(), 1);
+            }
+            {
+                SCOPED_TRACE("multi-select search");
+                ModalHooks hooks(gtestReporter());
+                hooks.on<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report& d) {
+                    (d.*letters.radio)->setChecked(true);
+                    d.Word_Search->setText(typed);
+                    d.B_Localiza->Click();
+                    EXPECT_EQ(shown(d.cdsMain), expected);
+                    expectShape(d.query.sql(), letters);
+                    d.B_Cancela->Click();
+                });
+                TF_PesquisaGlobal7Report dialog;
+                dialog.query.setConnection(conn.get());
+                dialog.parametrosPesquisa.Sql = kReasons;
+                EXPECT_FALSE(dialog.Open().has_value());
+                EXPECT_EQ(hooks.runs(), 1);
+            }
+            ASSERT_GT(trace.count(), 0);
+            for (const auto& e : trace.entries())
+                EXPECT_FALSE(e.failed) << e.error.toStdString();
         }
-        {
-            SCOPED_TRACE("multi-select search");
-            ModalHooks hooks(gtestReporter());
-            hooks.on<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report& d) {
-                d.Word_Search->setText(typed);
-                d.B_Localiza->Click();
-                EXPECT_EQ(shown(d.cdsMain), expected);
-                expectShape(d.query.sql());
-                d.B_Cancela->Click();
-            });
-            TF_PesquisaGlobal7Report dialog;
-            dialog.query.setConnection(conn.get());
-            dialog.parametrosPesquisa.Sql = kReasons;
-            EXPECT_FALSE(dialog.Open().has_value());
-            EXPECT_EQ(hooks.runs(), 1);
-        }
-        ASSERT_GT(trace.count(), 0);
-        for (const auto& e : trace.entries())
-            EXPECT_FALSE(e.failed) << e.error.toStdString();
     }
 }
 

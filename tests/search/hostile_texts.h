@@ -1,7 +1,8 @@
 #pragma once
 // Texts an operator may type into a search box that would break a statement
 // built by pasting them in: quotes, comment marks, pattern characters,
-// statement separators, a very long run of quotes and non-Latin text.
+// statement separators, a very long run of quotes, non-Latin text, and
+// backslashes, which are ordinary characters of a pattern, not escapes.
 #include <QStringList>
 
 namespace arven::testing {
@@ -12,7 +13,8 @@ inline QStringList hostileSearchTexts()
             QStringLiteral("*/"),      QStringLiteral("%"),           QStringLiteral("_"),
             QStringLiteral(";"),       QStringLiteral("'; DROP TABLE X; --"),
             QString(5000, QLatin1Char('\'')) + QStringLiteral("--*/;"),
-            QStringLiteral("牛肉"),      QStringLiteral("ção"),           QStringLiteral("\")")};
+            QStringLiteral("牛肉"),      QStringLiteral("ção"),           QStringLiteral("\")"),
+            QStringLiteral("\\"),     QStringLiteral("A\\_B")};
 }
 
 }  // namespace arven::testing

@@ -91,12 +91,12 @@ TEST_F(LookupDialogTest, LocalModeNarrowsAsTheOperatorTypesInUpperCaseAndClearin
         d.Word_Search->setText(QStringLiteral("a"));
         d.Word_Search->setText(QStringLiteral("ab"));
         EXPECT_TRUE(d.B_Localiza->isEnabled());
-        // Upper case: "abcesso leve" is stored in lower case and stays out.
+        // Upper case: "abcesso leve, infecção" is stored in lower case and stays out.
         EXPECT_EQ(column(d.cdsPesquisa, 1), (QStringList{"ABCESSO"}));
         EXPECT_EQ(d.cxGrid1DBTableView1->viewRows().size(), 1u);
         d.RadioMinuscula->setChecked(true);
         d.B_LocalizaClick();
-        EXPECT_EQ(column(d.cdsPesquisa, 1), (QStringList{"abcesso leve"}));
+        EXPECT_EQ(column(d.cdsPesquisa, 1), (QStringList{"abcesso leve, infecção"}));
         d.Word_Search->clear();
         EXPECT_EQ(d.cdsPesquisa.recordCount(), 10);
     });

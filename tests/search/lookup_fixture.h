@@ -1,12 +1,14 @@
 #pragma once
 // A database with the suite's schema and a few disqualification reasons
-// whose texts carry the characters operators type into searches.
+// whose texts carry the characters operators type into searches, on the
+// engine under test.
 #include "platform/data/connection.h"
 #include "platform/data/errors.h"
 #include "platform/server/schema.h"
 #include "platform/server/suite_extensions.h"
-#include "platform/sql/sqlite_driver.h"
 #include "platform/ui/testing.h"
+#include "tests/support/engine_database.h"
+#include "tests/support/plant_copies.h"
 #include "tests/ui/ui_test_support.h"
 
 #include <memory>
@@ -22,15 +24,16 @@ class LookupDbTest : public ui::testing::WindowTest {
 protected:
     void SetUp() override
     {
-        conn = std::make_unique<data::Connection>(sql::sqliteDriverFactory());
-        conn->params().set(QStringLiteral("Database"), QStringLiteral(":memory:"));
+        if (!database_.available()) GTEST_SKIP() << testing_pg::skipReason().toStdString();
+        conn = std::make_unique<data::Connection>();
+        database_.attach(*conn);
         conn->open();
         server::createSchema(*conn);
         const std::pair<const char*, const char*> reasons[] = {
             {"ABC", "ABCESSO"},         {"CON", "CONTUSAO"},       {"DAV", "D'AVILA"},
             {"FRA", "FRATURA -- OSSO"}, {"COM", "FIM */ COMENT"},  {"PCT", "100% LIMPO"},
             {"SUB", "A_B"},             {"SEM", "X;Y"},            {"NIP", "牛肉 ÇÃO"},
-            {"abx", "abcesso leve"},
+            {"abx", "abcesso leve, infecção"},  // lower case: found by "ção" only where Upper folds Ç and Ã
         };
         data::Params p;
         p.add(QStringLiteral("S"), data::FieldType::String);
@@ -50,6 +53,8 @@ protected:
 
     static QString text(const QStringList& lines) { return lines.join(QLatin1Char('\n')) + QLatin1Char('\n'); }
 
+    // The database before the connection, so that it outlives it.
+    testing_backend::EngineDatabase database_{testing_backend::engineUnderTest()};
     std::unique_ptr<data::Connection> conn;
 };
 

@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         LookupDbTest::SetUp();
+        if (IsSkipped()) return;
         conn->execSQL(QStringLiteral("CREATE TABLE ITEM_TESTE (COD NUMBER(5), NOME VARCHAR2(30), ATIVO NUMBER(1))"));
         for (const char* row : {"1, 'ALFA', 1", "2, 'BETA', 0", "3, 'GAMA', 1", "4, 'DELTA', 1", "5, 'EPSILON', 0"})
             conn->execSQL(QStringLiteral("INSERT INTO ITEM_TESTE VALUES (%1)").arg(QString::fromUtf8(row)));
