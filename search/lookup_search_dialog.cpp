@@ -1,6 +1,7 @@
 #include "search/lookup_search_dialog.h"
 
 #include "platform/data/errors.h"
+#include "platform/data/text_case.h"
 #include "platform/data/value.h"
 #include "platform/ui/application.h"
 #include "search/search_predicate.h"
@@ -336,9 +337,9 @@ void TF_PesquisaGlobal_av::searchLocal()
 {
     QString value = Word_Search->text();
     if (RadioMaiuscula->isChecked())
-        value = value.toUpper();
+        value = data::upperEachCharacter(value);
     else if (RadioMinuscula->isChecked())
-        value = value.toLower();
+        value = data::lowerEachCharacter(value);
     cdsPesquisa.setFiltered(false);
     if (value.isEmpty())
         return;

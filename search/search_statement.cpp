@@ -2,6 +2,7 @@
 #include "search/search_statement.h"
 
 #include "platform/data/errors.h"
+#include "platform/data/text_case.h"
 #include "search/search_predicate.h"
 
 namespace arven {
@@ -37,10 +38,10 @@ QString searchConditionLine(const QString& column, const QString& operador, cons
     QString value = typed;
     if (letterCase == LetterCase::Upper) {
         expr = QStringLiteral("Upper(") + quoted + QLatin1Char(')');
-        value = value.toUpper();
+        value = data::upperEachCharacter(value);
     } else if (letterCase == LetterCase::Lower) {
         expr = QStringLiteral("Lower(") + quoted + QLatin1Char(')');
-        value = value.toLower();
+        value = data::lowerEachCharacter(value);
     }
     return QStringLiteral("WHERE ") + expr + QLatin1Char(' ') + Predicado(operador, value);
 }

@@ -1,6 +1,7 @@
 #include "platform/data/local_filter.h"
 
 #include "platform/data/errors.h"
+#include "platform/data/text_case.h"
 #include "platform/data/value.h"
 #include "platform/data/value_compare.h"
 
@@ -302,8 +303,8 @@ QVariant eval(const Node& n, const std::vector<QVariant>& row)
     switch (n.kind) {
     case Node::Field: return row.at(n.field);
     case Node::Literal: return n.value;
-    case Node::Upper: { const QVariant v = eval(*n.a, row); return isNull(v) ? v : QVariant(valueToString(v).toUpper()); }
-    case Node::Lower: { const QVariant v = eval(*n.a, row); return isNull(v) ? v : QVariant(valueToString(v).toLower()); }
+    case Node::Upper: { const QVariant v = eval(*n.a, row); return isNull(v) ? v : QVariant(upperEachCharacter(valueToString(v))); }
+    case Node::Lower: { const QVariant v = eval(*n.a, row); return isNull(v) ? v : QVariant(lowerEachCharacter(valueToString(v))); }
     case Node::Trim: { const QVariant v = eval(*n.a, row); return isNull(v) ? v : QVariant(valueToString(v).trimmed()); }
     default: return {};
     }

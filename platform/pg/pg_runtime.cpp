@@ -15,7 +15,7 @@ namespace arven::pg {
 
 namespace {
 
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 
 const char* const kRuntime = R"SQL(
 CREATE TABLE IF NOT EXISTS "ORA$TEMP_TABLES" ("NAME" TEXT PRIMARY KEY, "DDL" TEXT NOT NULL);
@@ -78,8 +78,17 @@ CREATE OR REPLACE FUNCTION ora_least(VARIADIC a anycompatiblearray) RETURNS anyc
 SELECT CASE WHEN array_position(a, NULL) IS NOT NULL THEN NULL ELSE (SELECT min(x) FROM unnest(a) AS x) END $f$;
 
 -- Texts: an empty result is null, as on Oracle.
-CREATE OR REPLACE FUNCTION ora_upper(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT upper(s) $f$;
-CREATE OR REPLACE FUNCTION ora_lower(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT lower(s) $f$;
+-- UPPER and LOWER fold every letter, accented ones too, whatever character
+-- locale the plant's database was made with (under "C" upper('ção') would
+-- stay 'çãO'): through the C.utf8 collation, one letter to one letter, where
+-- the server has it.
+DO $d$
+DECLARE c text := CASE WHEN EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'C.utf8') THEN ' COLLATE "C.utf8"' ELSE '' END;
+BEGIN
+  EXECUTE 'CREATE OR REPLACE FUNCTION ora_upper(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT upper(s' || c || ') $f$';
+  EXECUTE 'CREATE OR REPLACE FUNCTION ora_lower(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT lower(s' || c || ') $f$';
+END
+$d$;
 CREATE OR REPLACE FUNCTION ora_upper(s numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT ora_to_char(s) $f$;
 CREATE OR REPLACE FUNCTION ora_lower(s numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT ora_to_char(s) $f$;
 CREATE OR REPLACE FUNCTION ora_initcap(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT initcap(s) $f$;

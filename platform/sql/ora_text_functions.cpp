@@ -3,43 +3,21 @@
 // LPAD, RPAD, LTRIM, RTRIM, TRIM, REPLACE, TRANSLATE, CHR, ASCII.
 #include "platform/sql/ora_function_impls.h"
 
+#include "platform/data/text_case.h"
 #include "platform/sql/ora_function_support.h"
 
 #include <cmath>
 
 namespace arven::sql::orafn {
 
-namespace {
-
-// UPPER and LOWER map each character to one character, as Oracle and the
-// PostgreSQL server do: "ß" stays "ß" rather than becoming "SS", so a
-// search's Upper(column) finds the same rows on either engine.
-QString mapEachCharacter(const QString& s, char32_t (*map)(char32_t))
-{
-    QString out;
-    out.reserve(s.size());
-    for (const char32_t c : s.toUcs4()) {
-        const char32_t m = map(c);
-        if (QChar::requiresSurrogates(m)) {
-            out += QChar(QChar::highSurrogate(m));
-            out += QChar(QChar::lowSurrogate(m));
-        } else {
-            out += QChar(static_cast<char16_t>(m));
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    guarded(ctx, [&] { resultText(ctx, mapEachCharacter(argText(argv[0]), [](char32_t c) { return QChar::toUpper(c); })); });
+    guarded(ctx, [&] { resultText(ctx, data::upperEachCharacter(argText(argv[0]))); });
 }
 
 void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    guarded(ctx, [&] { resultText(ctx, mapEachCharacter(argText(argv[0]), [](char32_t c) { return QChar::toLower(c); })); });
+    guarded(ctx, [&] { resultText(ctx, data::lowerEachCharacter(argText(argv[0]))); });
 }
 
 void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv)

@@ -3,6 +3,7 @@
 // pattern it is) or finds nothing; the statement keeps its shape and the
 // server never fails.
 #include "platform/data/local_filter.h"
+#include "platform/data/text_case.h"
 #include "search/global_search_dialog.h"
 #include "search/multi_select_search_dialog.h"
 #include "tests/search/hostile_texts.h"
@@ -16,7 +17,8 @@ using ui::testing::ModalHooks;
 
 const QString kReasons = QStringLiteral("SELECT SIGLA, DESCRICAO FROM ARVEN_PEC.MOTIVO_DESCLASSIFICACAO");
 
-// How the operator's letter-case choice folds the column and the typed text.
+// How the operator's letter-case choice folds the column and the typed text:
+// each character to one, as the database servers do.
 struct LetterCaseRun {
     const char* name;
     ui::RadioButton* SearchDialog::*radio;
@@ -25,8 +27,8 @@ struct LetterCaseRun {
 };
 
 const LetterCaseRun kLetterCases[] = {
-    {"Maiuscula", &SearchDialog::RadioMaiuscula, [](const QString& t) { return t.toUpper(); }, "Upper(\"DESCRICAO\")"},
-    {"Minuscula", &SearchDialog::RadioMinuscula, [](const QString& t) { return t.toLower(); }, "Lower(\"DESCRICAO\")"},
+    {"Maiuscula", &SearchDialog::RadioMaiuscula, [](const QString& t) { return data::upperEachCharacter(t); }, "Upper(\"DESCRICAO\")"},
+    {"Minuscula", &SearchDialog::RadioMinuscula, [](const QString& t) { return data::lowerEachCharacter(t); }, "Lower(\"DESCRICAO\")"},
     {"Identico", &SearchDialog::RadioIdentico, [](const QString& t) { return t; }, "\"DESCRICAO\""},
 };
 

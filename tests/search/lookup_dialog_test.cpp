@@ -1,6 +1,7 @@
 // The lookup search dialog driven as the operator uses it: captions, local
 // filtering while typing, server searches and sorting, and hostile texts.
 #include "platform/data/local_filter.h"
+#include "platform/data/text_case.h"
 #include "platform/ui/application.h"
 #include "search/lookup_search_dialog.h"
 #include "tests/search/hostile_texts.h"
@@ -86,7 +87,7 @@ TEST(LookupCaptions, ExtractionFromTheAliases)
 TEST_F(LookupDialogTest, LocalModeNarrowsAsTheOperatorTypesInUpperCaseAndClearingShowsAll)
 {
     run(text(kReasonSql), -1, [](TF_PesquisaGlobal_av& d) {
-        EXPECT_EQ(d.cdsPesquisa.recordCount(), 10);
+        EXPECT_EQ(d.cdsPesquisa.recordCount(), 11);
         EXPECT_FALSE(d.B_Localiza->isEnabled());
         d.Word_Search->setText(QStringLiteral("a"));
         d.Word_Search->setText(QStringLiteral("ab"));
@@ -98,7 +99,7 @@ TEST_F(LookupDialogTest, LocalModeNarrowsAsTheOperatorTypesInUpperCaseAndClearin
         d.B_LocalizaClick();
         EXPECT_EQ(column(d.cdsPesquisa, 1), (QStringList{"abcesso leve, infecção"}));
         d.Word_Search->clear();
-        EXPECT_EQ(d.cdsPesquisa.recordCount(), 10);
+        EXPECT_EQ(d.cdsPesquisa.recordCount(), 11);
     });
 }
 
@@ -190,10 +191,10 @@ TEST_F(LookupDialogTest, HostileSearchTextsNeverChangeTheStatement)
     for (const bool server : {true, false}) {
         for (const QString& typed : hostile) {
             SCOPED_TRACE((server ? "server: " : "local: ") + typed.left(40).toStdString());
-            const QString v = typed.trimmed().toUpper();
+            const QString v = data::upperEachCharacter(typed.trimmed());
             QStringList expected;
             for (const QString& s : stored)
-                if (data::likeMatch(server ? s.toUpper() : s, QLatin1Char('%') + v + QLatin1Char('%'), false))
+                if (data::likeMatch(server ? data::upperEachCharacter(s) : s, QLatin1Char('%') + v + QLatin1Char('%'), false))
                     expected << s;
             expected.sort();
             data::TraceRecorder trace(*conn);

@@ -33,6 +33,7 @@ protected:
             {"ABC", "ABCESSO"},         {"CON", "CONTUSAO"},       {"DAV", "D'AVILA"},
             {"FRA", "FRATURA -- OSSO"}, {"COM", "FIM */ COMENT"},  {"PCT", "100% LIMPO"},
             {"SUB", "A_B"},             {"SEM", "X;Y"},            {"NIP", "牛肉 ÇÃO"},
+            {"GRO", "Groß"},
             {"abx", "abcesso leve, infecção"},  // lower case: found by "ção" only where Upper folds Ç and Ã
         };
         data::Params p;
