@@ -7,6 +7,8 @@
 //   tr_select.cpp      query blocks, result-column names, FROM, DUAL, schemas
 //   tr_rownum.cpp      ROWNUM conditions -> LIMIT, and where the block puts it
 //   tr_outer_join.cpp  the (+) operator -> LEFT JOIN
+//   tr_scalar_lateral.cpp  on PostgreSQL: correlated aggregate subqueries of
+//                      a select list -> LATERAL joins
 //   tr_dml.cpp         INSERT, UPDATE, DELETE
 //   tr_ddl.cpp         CREATE / DROP / ALTER / TRUNCATE
 //   tr_postgres.cpp    what only PostgreSQL needs: names, types, sequences
@@ -68,6 +70,13 @@ public:
     void refuseRownumComparison(const Expr& e);
     // (+) joins (tr_outer_join.cpp): rewrites comma joins with (+) conditions.
     void convertOuterJoins(QueryBlock& q);
+    // Select-list subqueries joined LATERAL (tr_scalar_lateral.cpp): the block
+    // plans them before its select list, writes their items as columns of the
+    // joins (scalarLateralColumn: false for any other item) and the joins after
+    // its FROM.
+    void planScalarLaterals(QueryBlock& q, bool hasFrom);
+    bool scalarLateralColumn(const Expr& e, QString& out) const;
+    void scalarLateralJoins(QString& out);
 
     // Statements (tr_dml.cpp, tr_ddl.cpp)
     void insert(Insert& s);
@@ -112,7 +121,12 @@ private:
     int derived_ = 0;
     std::vector<Scope> scopes_;
     int rownumAllowed_ = 0;  // > 0 while emitting a select list (ROWNUM -> row_number())
-    QSet<QString> nextvalSeen_;  // sequences whose NEXTVAL the current row already took
+    QSet<QString> nextvalSeen_;
+    struct ScalarLateral {
+        Expr* item;     // the subquery item of the select list
+        QString alias;  // its join's name
+    };
+    std::vector<ScalarLateral> scalarLaterals_;  // of the block being written  // sequences whose NEXTVAL the current row already took
 };
 
 // Helpers shared by the emitter's files.

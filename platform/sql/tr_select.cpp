@@ -13,6 +13,8 @@
 //   FOR UPDATE              -> dropped (one writer at a time in SQLite)
 //   FROM a, b               -> FROM a CROSS JOIN b on PostgreSQL (a later
 //                              LEFT JOIN's ON may name a)
+// A correlated aggregate subquery of a select list becomes a LATERAL join on
+// PostgreSQL: tr_scalar_lateral.cpp.
 // Where a ROWNUM limit goes in the block is tr_rownum.cpp's part.
 #include "platform/data/errors.h"
 #include "platform/sql/tr_emit.h"
@@ -202,7 +204,7 @@ void Emitter::selectItems(QueryBlock& q, QString& out, bool fromDualOnly)
             continue;
         }
         ++rownumAllowed_;
-        const ValueType t = expr(x, out);
+        const ValueType t = scalarLateralColumn(x, out) ? ValueType::Unknown : expr(x, out);
         --rownumAllowed_;
         QString name = it.alias;
         if (name.isEmpty()) {
@@ -231,6 +233,8 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
     for (TableRefP& r : q.from)
         if (!isDual(*r)) items.push_back(r.get());
     const bool fromDualOnly = items.empty();
+    std::vector<ScalarLateral> outerLaterals = std::move(scalarLaterals_);
+    planScalarLaterals(q, !fromDualOnly);
 
     openRownum(rownum, out);
     out += QLatin1String("SELECT ");
@@ -246,11 +250,14 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
                 if (i) out += pg() ? QLatin1String(" CROSS JOIN ") : QLatin1String(", ");
                 fromItem(*items[i], out, scopes_.back(), used);
             }
+            scalarLateralJoins(out);
         }
         if (q.where) {
             out += QLatin1String(" WHERE ");
             expr(*q.where, out);
         }
+    } else {
+        scalarLateralJoins(out);
     }
     if (!q.groupBy.empty()) {
         out += QLatin1String(" GROUP BY ");
@@ -271,6 +278,7 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
     scopes_.pop_back();
     rownumAllowed_ = savedRownum;
     nextvalSeen_ = savedNextval;
+    scalarLaterals_ = std::move(outerLaterals);
 }
 
 }  // namespace arven::sql::tr
