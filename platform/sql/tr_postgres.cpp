@@ -14,6 +14,8 @@
 //                              server's clock, to the second, when it has none);
 //                              in DDL (defaults, views) ora_sysdate() on the server
 //   FROM (SELECT ...)       -> an alias is added when the text has none
+// A correlated aggregate subquery of a select list becomes a LATERAL join:
+// tr_scalar_lateral.cpp.
 // Everything else the two targets share: the same emitter writes both, and
 // the Oracle semantics SQLite gets from its ora_* functions come on the
 // server from SQL functions of the same names (platform/pg/pg_runtime.cpp).
