@@ -71,10 +71,10 @@ public:
     // (+) joins (tr_outer_join.cpp): rewrites comma joins with (+) conditions.
     void convertOuterJoins(QueryBlock& q);
     // Select-list subqueries joined LATERAL (tr_scalar_lateral.cpp): the block
-    // plans them before its select list, writes their items as columns of the
-    // joins (scalarLateralColumn: false for any other item) and the joins after
-    // its FROM.
-    void planScalarLaterals(QueryBlock& q, bool hasFrom);
+    // plans them before its select list, writes their items (and the same
+    // subqueries in its ORDER BY) as columns of the joins (scalarLateralColumn:
+    // false for any other expression) and the joins after its FROM.
+    void planScalarLaterals(QueryBlock& q, bool hasFrom, const std::vector<OrderItem>* orderBy);
     bool scalarLateralColumn(const Expr& e, QString& out) const;
     void scalarLateralJoins(QString& out);
 
@@ -121,12 +121,13 @@ private:
     int derived_ = 0;
     std::vector<Scope> scopes_;
     int rownumAllowed_ = 0;  // > 0 while emitting a select list (ROWNUM -> row_number())
-    QSet<QString> nextvalSeen_;
+    QSet<QString> nextvalSeen_;  // sequences whose NEXTVAL the current row already took
     struct ScalarLateral {
         Expr* item;     // the subquery item of the select list
         QString alias;  // its join's name
+        std::vector<const Expr*> orderedBy;  // the same subquery written again in ORDER BY
     };
-    std::vector<ScalarLateral> scalarLaterals_;  // of the block being written  // sequences whose NEXTVAL the current row already took
+    std::vector<ScalarLateral> scalarLaterals_;  // of the block being written
 };
 
 // Helpers shared by the emitter's files.

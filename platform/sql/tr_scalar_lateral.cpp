@@ -12,12 +12,17 @@
 // nor drops rows), that reads a column of an outer table by its qualifier
 // (an uncorrelated one the server already runs once) and whose aggregate's own
 // arguments read none (those would aggregate the outer query). The outer block
-// must have a FROM and no grouping or aggregate of its own (the item would then
-// have to be grouped). The joined subquery goes after the whole FROM, so it
-// sees every table, also those the (+) conditions made LEFT JOINs: a row
-// without partner gives the aggregate NULL keys, as the subquery had. The item
-// keeps its place, its name and its value type; SQLite keeps the subquery.
+// must have a FROM, no grouping or aggregate of its own (the item would then
+// have to be grouped) and no bare * (it would show the join's column). The
+// joined subquery goes after the whole FROM, so it sees every table, also
+// those the (+) conditions made LEFT JOINs: a row without partner gives the
+// aggregate NULL keys, as the subquery had. The item keeps its place, its name
+// and its value type; the same subquery written again in the block's ORDER BY
+// becomes the same column (with DISTINCT the server sorts only by the select
+// list). SQLite keeps the subquery.
 #include "platform/sql/tr_emit.h"
+
+#include <algorithm>
 
 namespace arven::sql::tr {
 
@@ -139,23 +144,32 @@ const QueryBlock* singleAggregate(const Select& s)
 
 }  // namespace
 
-void Emitter::planScalarLaterals(QueryBlock& q, bool hasFrom)
+void Emitter::planScalarLaterals(QueryBlock& q, bool hasFrom, const std::vector<OrderItem>* orderBy)
 {
     scalarLaterals_.clear();
     if (!pg() || !hasFrom || !q.groupBy.empty() || q.having) return;
-    for (const SelectItem& it : q.items)
-        if (it.expr->k != Expr::K::Star && containsAggregate(*it.expr)) return;
+    for (const SelectItem& it : q.items) {
+        const Expr& x = *it.expr;
+        if (x.k == Expr::K::Star ? x.name.empty() : containsAggregate(x)) return;  // a bare * would show the joins
+    }
     for (SelectItem& it : q.items) {
         Expr& x = *it.expr;
         if (x.k != Expr::K::Subquery || !x.sub || !singleAggregate(*x.sub)) continue;
-        scalarLaterals_.push_back({&x, derivedAlias()});
+        ScalarLateral l{&x, derivedAlias(), {}};
+        // DISTINCT sorts by the select list only: the ORDER BY must name the same column.
+        const QString text = oracleName(x.tokBegin, x.tokEnd);
+        if (orderBy)
+            for (const OrderItem& o : *orderBy)
+                if (o.expr->k == Expr::K::Subquery && oracleName(o.expr->tokBegin, o.expr->tokEnd) == text)
+                    l.orderedBy.push_back(o.expr.get());
+        scalarLaterals_.push_back(std::move(l));
     }
 }
 
 bool Emitter::scalarLateralColumn(const Expr& e, QString& out) const
 {
     for (const ScalarLateral& l : scalarLaterals_)
-        if (l.item == &e) {
+        if (l.item == &e || std::find(l.orderedBy.begin(), l.orderedBy.end(), &e) != l.orderedBy.end()) {
             out += l.alias + QLatin1String(".\"V\"");
             return true;
         }
@@ -164,9 +178,8 @@ bool Emitter::scalarLateralColumn(const Expr& e, QString& out) const
 
 void Emitter::scalarLateralJoins(QString& out)
 {
-    // Each subquery's own blocks plan their own items.
-    const std::vector<ScalarLateral> laterals = std::move(scalarLaterals_);
-    scalarLaterals_.clear();
+    // A copy: the blocks of each subquery set the list aside for their own.
+    const std::vector<ScalarLateral> laterals = scalarLaterals_;
     for (const ScalarLateral& l : laterals) {
         out += QLatin1String(" CROSS JOIN LATERAL (");
         select(*l.item->sub, out);

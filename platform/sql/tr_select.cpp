@@ -69,7 +69,7 @@ void Emitter::orderList(std::vector<OrderItem>& items, QString& out)
 {
     for (size_t i = 0; i < items.size(); ++i) {
         if (i) out += QLatin1String(", ");
-        expr(*items[i].expr, out);
+        if (!scalarLateralColumn(*items[i].expr, out)) expr(*items[i].expr, out);
         if (items[i].desc) out += QLatin1String(" DESC");
         const int nulls = items[i].nulls ? items[i].nulls : (items[i].desc ? 1 : 2);
         out += nulls == 1 ? QLatin1String(" NULLS FIRST") : QLatin1String(" NULLS LAST");
@@ -234,7 +234,7 @@ void Emitter::block(QueryBlock& q, QString& out, std::vector<OrderItem>* orderBy
         if (!isDual(*r)) items.push_back(r.get());
     const bool fromDualOnly = items.empty();
     std::vector<ScalarLateral> outerLaterals = std::move(scalarLaterals_);
-    planScalarLaterals(q, !fromDualOnly);
+    planScalarLaterals(q, !fromDualOnly, orderBy);
 
     openRownum(rownum, out);
     out += QLatin1String("SELECT ");
