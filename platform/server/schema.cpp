@@ -98,6 +98,10 @@ void createDatabase(const QString& path, const DatabaseSetup& setup, const std::
         throw;
     }
     c.close();
+    // The server plans by its statistics; a plant just filled has none until
+    // autovacuum comes round, and its first minutes would read lists the
+    // slow way (a count per row instead of once per lot).
+    if (server) pg::runServerScript(path, QStringLiteral("ANALYZE"));
 }
 
 }  // namespace arven::server
