@@ -133,6 +133,7 @@ private:
 // Helpers shared by the emitter's files.
 bool isAggregateName(const QString& upperName);
 bool containsAggregate(const Expr& e);
+bool hasRownum(const Expr& e);  // ROWNUM anywhere in the expression (tr_rownum.cpp)
 QString identOf(const QString& name, bool quoted);  // quoted SQLite identifier
 QString dateLiteralText(const QString& oracleText, int tokIndex, const Emitter& em);
 

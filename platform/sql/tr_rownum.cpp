@@ -23,8 +23,6 @@
 
 namespace arven::sql::tr {
 
-namespace {
-
 bool hasRownum(const Expr& e)
 {
     if (e.k == Expr::K::Rownum) return true;
@@ -32,6 +30,8 @@ bool hasRownum(const Expr& e)
         if (a && hasRownum(*a)) return true;
     return false;
 }
+
+namespace {
 
 QString mirror(const QString& op)
 {

@@ -28,14 +28,6 @@ namespace arven::sql::tr {
 
 namespace {
 
-bool hasRownum(const Expr& e)
-{
-    if (e.k == Expr::K::Rownum) return true;
-    for (const ExprP& a : e.args)
-        if (a && hasRownum(*a)) return true;
-    return false;
-}
-
 // The names that qualify columns of the tables of one FROM list.
 void fromNames(const TableRef& r, QSet<QString>& names)
 {

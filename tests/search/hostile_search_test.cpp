@@ -64,6 +64,28 @@ protected:
         EXPECT_EQ(literal.replace(QStringLiteral("''"), QString()).count(QLatin1Char('\'')), 0);
     }
 
+    // Opens a search dialog with `open`; while it is shown, the operator picks
+    // the letter case, types `typed` and searches: the rows shown are
+    // `expected` and the statement keeps its shape.
+    template <typename Dialog, typename Open>
+    void searchIn(const LetterCaseRun& letters, const QString& typed, const QStringList& expected, Open&& open)
+    {
+        SCOPED_TRACE(typeid(Dialog).name());
+        ModalHooks hooks(gtestReporter());
+        hooks.on<Dialog>([&](Dialog& d) {
+            (d.*letters.radio)->setChecked(true);
+            d.Word_Search->setText(typed);
+            d.B_Localiza->Click();
+            EXPECT_EQ(shown(d.cdsMain), expected);
+            expectShape(d.query.sql(), letters);
+            d.B_Cancela->Click();
+        });
+        Dialog dialog;
+        dialog.query.setConnection(conn.get());
+        open(dialog);
+        EXPECT_EQ(hooks.runs(), 1);
+    }
+
     static QStringList shown(const data::ClientDataSet& ds)
     {
         QStringList out;
@@ -82,39 +104,13 @@ TEST_F(HostileSearchTest, TypedTextsAreFoundLiterallyOrNotAtAll)
             SCOPED_TRACE(typed.left(40).toStdString());
             const QStringList expected = expectedRows(typed, letters);
             data::TraceRecorder trace(*conn);
-            {
-                SCOPED_TRACE("global search");
-                ModalHooks hooks(gtestReporter());
-                hooks.on<TF_PesquisaGlobal7>([&](TF_PesquisaGlobal7& d) {
-                    (d.*letters.radio)->setChecked(true);
-                    d.Word_Search->setText(typed);
-                    d.B_Localiza->Click();
-                    EXPECT_EQ(shown(d.cdsMain), expected);
-                    expectShape(d.query.sql(), letters);
-                    d.B_Cancela->Click();
-                });
-                TF_PesquisaGlobal7 dialog;
-                dialog.query.setConnection(conn.get());
+            searchIn<TF_PesquisaGlobal7>(letters, typed, expected, [&](TF_PesquisaGlobal7& dialog) {
                 dialog.Open(kReasons, 1, 2, 3, pgStyle::pgWordSearch);
-                EXPECT_EQ(hooks.runs(), 1);
-            }
-            {
-                SCOPED_TRACE("multi-select search");
-                ModalHooks hooks(gtestReporter());
-                hooks.on<TF_PesquisaGlobal7Report>([&](TF_PesquisaGlobal7Report& d) {
-                    (d.*letters.radio)->setChecked(true);
-                    d.Word_Search->setText(typed);
-                    d.B_Localiza->Click();
-                    EXPECT_EQ(shown(d.cdsMain), expected);
-                    expectShape(d.query.sql(), letters);
-                    d.B_Cancela->Click();
-                });
-                TF_PesquisaGlobal7Report dialog;
-                dialog.query.setConnection(conn.get());
+            });
+            searchIn<TF_PesquisaGlobal7Report>(letters, typed, expected, [&](TF_PesquisaGlobal7Report& dialog) {
                 dialog.parametrosPesquisa.Sql = kReasons;
                 EXPECT_FALSE(dialog.Open().has_value());
-                EXPECT_EQ(hooks.runs(), 1);
-            }
+            });
             ASSERT_GT(trace.count(), 0);
             for (const auto& e : trace.entries())
                 EXPECT_FALSE(e.failed) << e.error.toStdString();
