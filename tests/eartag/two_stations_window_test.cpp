@@ -2,11 +2,17 @@
 // detail window (the line and the quality office), posting through the
 // window's own rules: edits of different animals of one lot both stay, a
 // post refused by a rule because of what the other station stored writes
-// nothing, and a post the server refuses half-way is never seen in part by
-// the other station, not even while it is being undone. Runs on each engine
-// the program runs on (the PostgreSQL run is where stations really share a
+// nothing, a post the server refuses half-way is never seen in part by the
+// other station, not even while it is being undone, and a day being
+// reorganised is read whole, before or after. Runs on each engine the
+// program runs on (the PostgreSQL run is where stations really share a
 // server).
 #include "lot_detail_posting_fixture.h"
+#include "platform/pg/pg_driver.h"
+
+#include <QElapsedTimer>
+#include <atomic>
+#include <thread>
 
 namespace arven::eartag_testing {
 namespace {
@@ -173,6 +179,66 @@ TEST_F(TwoStationsWindow, APostTheServerRefusesHalfWayIsNeverSeenInPart)
     EXPECT_EQ(readDuringThePost, QStringList{QStringLiteral("402|SB|C42|1")});
     EXPECT_EQ(officeReads(animalRow(42)), QStringList{QStringLiteral("402|SB|C42|1")});
     EXPECT_EQ(rows(animalRow(42)), QStringList{QStringLiteral("402|SB|C42|1")});
+}
+
+// The line reorganises yesterday through its lot list while the office keeps
+// reading the day's sequences. The server is made to take its time over each
+// record the reorganisation moves (a trigger that sleeps), so the office's
+// reads fall while the reorganisation is under way: each of them must be the
+// day as it was or as it became, never part of each.
+TEST_F(TwoStationsWindow, AReaderSeesTheDayReorganisedWholeBeforeOrAfter)
+{
+    if (testing_backend::engineUnderTest() != testing_backend::Backend::Postgres)
+        GTEST_SKIP() << "needs a server that can be slowed down per record (the PostgreSQL run)";
+    testing_pg::execOn(file_, QStringLiteral(
+        "CREATE FUNCTION slow_move() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN PERFORM pg_sleep(0.05); RETURN NEW; END $f$;"
+        "CREATE TRIGGER slow_move AFTER UPDATE OF \"SEQUENCIA_ABATE\" ON \"ARVEN_PEC\".\"REGISTRO_ABATE\" "
+        "FOR EACH ROW EXECUTE FUNCTION slow_move();"));
+    clock_.set(at(kYesterday, 8));
+    loginSupervisor();
+    TF_ManutencaoBrincos& w = open();
+    const auto before = sequences(kYesterday);
+
+    // The office: its own connection, reading the day over and over.
+    struct Read {
+        qint64 at;
+        std::map<int, int> day;
+    };
+    std::vector<Read> reads;
+    std::atomic<bool> stop{false};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread office([&] {
+        data::Connection c(pg::pgDriverFactory());
+        c.params().set(QStringLiteral("Database"), file_);
+        c.open();
+        while (!stop) {
+            data::Query q(&c);
+            q.setSQL(QStringLiteral("SELECT ID_REGISTRO_ABATE, SEQUENCIA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE WHERE DATA_ABATE = :D"));
+            q.paramByName(QStringLiteral("D")).setAsDateTime(at(kYesterday));
+            Read r{0, {}};
+            for (q.open(); !q.eof(); q.next())
+                r.day[static_cast<int>(q.field(0).asInteger())] = static_cast<int>(q.field(1).asInteger());
+            r.at = clock.elapsed();
+            reads.push_back(std::move(r));
+        }
+    });
+    dialogs.expect(QStringLiteral("Deseja reorganizar toda a sequência de abate do dia: 12/12/2024?"), ui::mrYes)
+        .expect(QStringLiteral("Sequência organizada com sucesso!"), ui::mrOk, ui::DialogType::Warning);
+    const qint64 started = clock.elapsed();
+    w.b_Reorganizar->click();
+    const qint64 finished = clock.elapsed();
+    stop = true;
+    office.join();
+
+    const auto after = sequences(kYesterday);
+    ASSERT_NE(after, before) << "the reorganisation moved nothing";
+    int during = 0;
+    for (const Read& r : reads) {
+        EXPECT_TRUE(r.day == before || r.day == after) << "a read at " << r.at << " ms saw part of the reorganisation";
+        if (r.at > started + 50 && r.at < finished - 50) ++during;
+    }
+    EXPECT_GE(during, 3) << "the office did not read while the day was being reorganised (" << finished - started << " ms)";
 }
 
 }  // namespace
