@@ -111,10 +111,10 @@ protected:
         }
     }
 
-    // Rows of a query as "a|b|c" lines.
-    QStringList rows(const QString& sql)
+    // Rows of a query as "a|b|c" lines, read on `c` (this station's connection by default).
+    QStringList rows(const QString& sql, data::Connection* c = nullptr)
     {
-        data::Query q(&Global_Library->DBXConnection);
+        data::Query q(c ? c : &Global_Library->DBXConnection);
         q.setSQL(sql);
         q.open();
         QStringList out;

@@ -57,19 +57,7 @@ protected:
     }
 
     // What the office's own connection reads now.
-    QStringList officeReads(const QString& sql)
-    {
-        data::Query q(&officeLibrary_->DBXConnection);
-        q.setSQL(sql);
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i) cells << (q.field(i).isNull() ? QStringLiteral("NULL") : q.field(i).asString());
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList officeReads(const QString& sql) { return rows(sql, &officeLibrary_->DBXConnection); }
 
     static QString animalRow(int id)
     {
