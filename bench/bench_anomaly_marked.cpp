@@ -9,6 +9,7 @@
 #include "platform/data/statement_trace.h"
 #include "platform/ui/dialogs.h"
 #include "session/global_library.h"
+#include "detail_actions.h"
 #include "thousand_animals_plant.h"
 #include "window_session.h"
 
@@ -44,10 +45,7 @@ void BM_PenAnomalyForMarkedAnimals(benchmark::State& state)
         animals.locate(QStringLiteral("ID_REGISTRO_ABATE"), 2);
         data::TraceRecorder trace(c);
         state.ResumeTiming();
-        w->b_adicionaAnomalia->Click();
-        w->cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
-        w->cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("CUR01"));
-        w->cds_HistoricoAnomalia->post();
+        bench::storePenAnomaly(*w);
         state.PauseTiming();
         statements += trace.count();
         ++runs;

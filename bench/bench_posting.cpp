@@ -13,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "session/global_library.h"
+#include "detail_actions.h"
 #include "thousand_animals_plant.h"
 #include "window_session.h"
 
@@ -46,9 +47,7 @@ void BM_PostChangedAnimal(benchmark::State& state)
     int raca = 1;
     for (auto _ : state) {
         raca = raca == 1 ? 2 : 1;
-        cds.edit();
-        cds.fieldByName(QStringLiteral("ID_RACA")).setValue(raca);
-        cds.post();
+        bench::postBreed(*w, raca);
         ++posts;
     }
     const double statements = static_cast<double>(trace.count()) / static_cast<double>(posts);

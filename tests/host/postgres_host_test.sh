@@ -5,28 +5,19 @@
 # show the same rows on either. Skipped (77) without the server installed.
 set -uo pipefail
 BIN=$1
-SRC=$2
-if ! ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
-  echo "SKIP: the PostgreSQL server is not installed (Debian package postgresql)"; exit 77
-fi
 work=$(mktemp -d)
-cluster="$BIN/test-postgres"
-base=$(bash "$SRC/scripts/postgres.sh" start "$cluster" | tail -n 1) || { echo "FAIL: no cluster"; exit 1; }
-db="host_$$"
-admin=${base/\/arven\?//postgres?}
-address=${base/\/arven\?//$db?}
-trap 'psql "$admin" -qc "DROP DATABASE IF EXISTS $db WITH (FORCE)" >/dev/null 2>&1; rm -rf "$work"' EXIT
-psql "$admin" -qc "CREATE DATABASE $db" || { echo "FAIL: cannot create $db"; exit 1; }
+source "$(dirname "$0")/demo_plant.sh"
+trap 'demo_plant_drop; rm -rf "$work"' EXIT
 export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
 
 for engine in file server; do
-  target="$work/plant.db"; [ $engine = server ] && target=$address
-  "$BIN/tools/arven-demo-db/arven-demo-db" "$target" --seed 11 > "$work/demo.$engine" || { echo "FAIL: demo build on the $engine"; cat "$work/demo.$engine"; exit 1; }
-  grep '=' "$work/demo.$engine" > "$work/params.$engine"
-  grep -q "^SERVER NAME=$target\$" "$work/params.$engine" || { echo "FAIL: the connection text does not name $target"; exit 1; }
-  "$BIN/host/arven-host" --offscreen --params "$work/params.$engine" --dump > "$work/list.$engine" 2>/dev/null \
+  mkdir -p "$work/$engine"
+  if [ $engine = server ]; then export ARVEN_TEST_ENGINE=postgres; else unset ARVEN_TEST_ENGINE; fi
+  demo_plant "$work/$engine" "$BIN" --seed 11
+  grep -q "^SERVER NAME=$DB\$" "$work/$engine/demo.params" || { echo "FAIL: the connection text does not name $DB"; exit 1; }
+  "$BIN/host/arven-host" --offscreen --params "$work/$engine/demo.params" --dump > "$work/list.$engine" 2>/dev/null \
     || { echo "FAIL: the host did not open the lot list on the $engine"; exit 1; }
-  "$BIN/host/arven-host" --offscreen --params "$work/params.$engine" --dump-detail 2 > "$work/detail.$engine" 2>/dev/null \
+  "$BIN/host/arven-host" --offscreen --params "$work/$engine/demo.params" --dump-detail 2 > "$work/detail.$engine" 2>/dev/null \
     || { echo "FAIL: the host did not open the detail window on the $engine"; exit 1; }
 done
 grep -q '| 1 |' "$work/list.server" || { echo "FAIL: the lot list on the server is empty"; head -60 "$work/list.server"; exit 1; }

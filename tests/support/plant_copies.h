@@ -21,6 +21,7 @@
 #include <dlfcn.h>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace arven::testing_backend {
 
@@ -37,7 +38,9 @@ template <typename Function>
 QString functionKey(Function* f)
 {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(f), &info) || !info.dli_fbase) return QStringLiteral("?");
+    // Without it, plants of different fills would share one template.
+    if (!dladdr(reinterpret_cast<void*>(f), &info) || !info.dli_fbase)
+        throw std::runtime_error("cannot name the plant's fill function (dladdr)");
     return QString::number(reinterpret_cast<quintptr>(reinterpret_cast<void*>(f)) - reinterpret_cast<quintptr>(info.dli_fbase), 16);
 }
 
