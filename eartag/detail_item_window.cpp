@@ -3,7 +3,6 @@
 #include "components/db_lookup_combo.h"
 #include "components/db_radio_group.h"
 #include "components/db_text.h"
-#include "eartag/lot_list_window.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_source.h"
 #include "platform/data/provider.h"
@@ -37,8 +36,9 @@ TF_ManutencaoBrincosDetalheItem::Chain& TF_ManutencaoBrincosDetalheItem::chain(
     return *chains_.back();
 }
 
-TF_ManutencaoBrincosDetalheItem::TF_ManutencaoBrincosDetalheItem(data::DataSource* animals, QWidget* owner)
-    : TCF_DetailGrid7(owner)
+TF_ManutencaoBrincosDetalheItem::TF_ManutencaoBrincosDetalheItem(data::DataSource* animals, const LotSnapshot& lot,
+                                                                 QWidget* owner)
+    : TCF_DetailGrid7(owner), lot_(lot)
 {
     setObjectName(QStringLiteral("F_ManutencaoBrincosDetalheItem"));
     setCaption(QStringLiteral("Consulta de Rastreabilidade Detalhe Item"));
@@ -99,8 +99,6 @@ TF_ManutencaoBrincosDetalheItem::TF_ManutencaoBrincosDetalheItem(data::DataSourc
     DBText1->setDataField(QStringLiteral("DATA_ABATE"));
     Label5 = new ui::Label(page, QStringLiteral("Label5"), QStringLiteral("Lote:"));
     DBText2 = new TDBText(page, QStringLiteral("DBText2"));
-    if (F_ManutencaoBrincos) DBText2->setDataSource(F_ManutencaoBrincos->Main_DTS);
-    DBText2->setDataField(QStringLiteral("SEQUENCIA"));
     Label1 = new ui::Label(page, QStringLiteral("Label1"), QStringLiteral("DIA"));
     DBLookupComboBoxDIA = new TDBLookupComboBox(page, QStringLiteral("DBLookupComboBoxDIA"));
     DBLookupComboBoxDIA->setListSource(ds_Dia, QStringLiteral("ID_DIA"), QStringLiteral("NUMERO_DIA"));
@@ -143,19 +141,14 @@ TF_ManutencaoBrincosDetalheItem::~TF_ManutencaoBrincosDetalheItem()
 void TF_ManutencaoBrincosDetalheItem::FormShow()
 {
     TCF_DetailGrid7::FormShow();
-    TF_ManutencaoBrincos& list = lotList();
+    DBText2->setText(lot_.sequence);
+    const LotSelection& list = lot_.selection;
+    auto number = [](const QVariant& v) { return data::isNull(v) ? QVariant() : QVariant(data::valueToFloat(v)); };
     cds_Dia->close();
-    data::ClientDataSet& lot = *list.Main_CDS;
-    const bool hasLot = lot.active() && !lot.isEmpty();
-    Q_Dia->paramByName(QStringLiteral("OC"))
-        .setValue(hasLot ? QVariant(lot.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).asFloat()) : QVariant());
-    Q_Dia->paramByName(QStringLiteral("LOTE"))
-        .setValue(hasLot ? QVariant(lot.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat()) : QVariant());
-    const QVariant company = list.DBLookupComboBoxEmpresa->KeyValue();
-    Q_Dia->paramByName(QStringLiteral("EMPRESA"))
-        .setValue(data::isNull(company) ? QVariant() : QVariant(data::valueToFloat(company)));
-    const QDate day = list.cxDateEditDataAbate->Date();
-    Q_Dia->paramByName(QStringLiteral("DATA")).setValue(day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant());
+    Q_Dia->paramByName(QStringLiteral("OC")).setValue(number(lot_.purchaseOrder));
+    Q_Dia->paramByName(QStringLiteral("LOTE")).setValue(number(lot_.lotId));
+    Q_Dia->paramByName(QStringLiteral("EMPRESA")).setValue(list.company);
+    Q_Dia->paramByName(QStringLiteral("DATA")).setValue(list.dayParam());
     cds_Dia->open();
     // "SB" is what the list shows first; the record's DIA is not written.
     DBLookupComboBoxDIA->setKeyValue(0.0);

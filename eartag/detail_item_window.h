@@ -5,6 +5,7 @@
 // bound to the detail window's animal list (ds_Brincos). The detail window's
 // data control makes it when asked to insert or edit a record; in this
 // module nothing asks it, so the window is not shown to the operator.
+#include "eartag/lot_snapshot.h"
 #include "forms/detail_grid_form.h"
 
 #include <memory>
@@ -26,8 +27,9 @@ class TF_ManutencaoBrincosDetalheItem : public TCF_DetailGrid7 {
     Q_OBJECT
 
 public:
-    // `animals`: the lot detail window's ds_Brincos.
-    explicit TF_ManutencaoBrincosDetalheItem(data::DataSource* animals, QWidget* owner = nullptr);
+    // `animals`: the lot detail window's ds_Brincos; `lot`: its lot, read
+    // when the window shows (the detail window outlives it).
+    TF_ManutencaoBrincosDetalheItem(data::DataSource* animals, const LotSnapshot& lot, QWidget* owner = nullptr);
     ~TF_ManutencaoBrincosDetalheItem() override;
 
     ui::Label* Label1;
@@ -40,7 +42,7 @@ public:
     ui::Label* Label4;
     TDBText* DBText1;
     ui::Label* Label5;
-    TDBText* DBText2;
+    TDBText* DBText2;  // the lot's SEQUENCIA
 
     data::Query* Q_Dia;
     data::ClientDataSet* cds_Dia;
@@ -60,6 +62,7 @@ private:
     Chain& chain(const QString& query, const QString& provider, const QString& dataSet, const QString& source,
                  const QString& sql);
     std::vector<std::unique_ptr<Chain>> chains_;
+    const LotSnapshot& lot_;
 };
 
 }  // namespace arven

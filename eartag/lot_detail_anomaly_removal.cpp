@@ -22,10 +22,7 @@ using eartag::F;
 
 using eartag::editing;
 
-double asNumber(const QVariant& v)
-{
-    return data::isNull(v) ? 0.0 : data::valueToFloat(v);
-}
+using eartag::numberOrZero;
 
 // The pH classification's band code.
 int phBandCode(const QString& banda)
@@ -78,7 +75,7 @@ void TF_ManutencaoBrincosDetalhe::wireAnomalyRemoval()
 void TF_ManutencaoBrincosDetalhe::checkAnomalyRemoval(const QString& motivo)
 {
     data::ClientDataSet& animal = *cds_Brincos;
-    const double tipificacao = asNumber(F(animal, "ID_TIPIFICACAO").value());
+    const double tipificacao = numberOrZero(F(animal, "ID_TIPIFICACAO").value());
     if (tipificacao != 0) {
         data::Query q(mainConnection());
         q.setSQL(QStringLiteral("select id_tipificacao_gado, descricao from ARVEN_PEC.TIPIFICACAO_GADO\n"
@@ -86,8 +83,8 @@ void TF_ManutencaoBrincosDetalhe::checkAnomalyRemoval(const QString& motivo)
         q.paramByName(QStringLiteral("motivo_desclassificacao")).setAsString(motivo);
         q.open();
         if (!q.eof()) {
-            const double vinculada = asNumber(q.fieldByName(QStringLiteral("id_tipificacao_gado")).value());
-            const double tipificacaoB = asNumber(F(animal, "ID_TIPIFICACAO_B").value());
+            const double vinculada = numberOrZero(q.fieldByName(QStringLiteral("id_tipificacao_gado")).value());
+            const double tipificacaoB = numberOrZero(F(animal, "ID_TIPIFICACAO_B").value());
             if (tipificacao == vinculada || (tipificacaoB == vinculada && tipificacaoB != 0)) {
                 ui::MessageDlg(QStringLiteral("Esta Anomalia não pode ser excluida, pois está vinculada ao Destino: ")
                                    + q.fieldByName(QStringLiteral("descricao")).asString()
@@ -112,7 +109,7 @@ void TF_ManutencaoBrincosDetalhe::checkAnomalyRemoval(const QString& motivo)
         "   and md.sigla = :sigla\n"
         "   and l.id_lote_abate = :id_lote_abate\n"));
     q.paramByName(QStringLiteral("sigla")).setAsString(motivo);
-    q.paramByName(QStringLiteral("id_lote_abate")).setAsFloat(asNumber(F(animal, "ID_LOTE_ABATE").value()));
+    q.paramByName(QStringLiteral("id_lote_abate")).setAsFloat(numberOrZero(F(animal, "ID_LOTE_ABATE").value()));
     q.open();
     if (!q.eof()) {
         ui::MessageDlg(QStringLiteral("Esta Anomalia não pode ser Excluida, pois foi desclassificada o lote na GTA!  \n"
@@ -125,7 +122,7 @@ void TF_ManutencaoBrincosDetalhe::checkAnomalyRemoval(const QString& motivo)
 void TF_ManutencaoBrincosDetalhe::excluiAnomaliaDia(const QVariant& idDia, const QString& motivo)
 {
     data::Query& q = *Q_ExcluiAnomaliaDIA;
-    q.paramByName(QStringLiteral("ID_DIA")).setAsFloat(asNumber(idDia));
+    q.paramByName(QStringLiteral("ID_DIA")).setAsFloat(numberOrZero(idDia));
     q.paramByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setAsString(motivo);
     q.execSQL();
 }
@@ -140,7 +137,7 @@ void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaBeforeDelete(data::Client
         q.setSQL(QStringLiteral("delete from arven_pec.historico_anomalia_dia dia\n"
                                 " where dia.id_dia = :id_dia\n"
                                 "   and dia.motivo_desclassificacao = :sigla\n"));
-        q.paramByName(QStringLiteral("id_dia")).setAsFloat(asNumber(idDia));
+        q.paramByName(QStringLiteral("id_dia")).setAsFloat(numberOrZero(idDia));
         q.paramByName(QStringLiteral("sigla")).setAsString(motivo);
         q.execSQL();
     }
@@ -155,14 +152,14 @@ void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaAfterDelete(data::ClientD
     if (removedPonto_ == QLatin1String("CUR")) excluiAnomaliaDia(removedDia_, removedMotivo_);
     DataSet.applyUpdates(-1);
     cxGridGTA->setEnabled(true);
-    Q_ReprocessaPontosControle->paramByName(QStringLiteral("p_id_registro_abate")).setAsFloat(asNumber(removedAnimal_));
+    Q_ReprocessaPontosControle->paramByName(QStringLiteral("p_id_registro_abate")).setAsFloat(numberOrZero(removedAnimal_));
     Q_ReprocessaPontosControle->execSQL();
 }
 
 double TF_ManutencaoBrincosDetalhe::removeCurrentAnomaly()
 {
     data::ClientDataSet& tab = *cds_HistoricoAnomalia;
-    const double animal = asNumber(F(tab, "ID_REGISTRO_ABATE").value());
+    const double animal = numberOrZero(F(tab, "ID_REGISTRO_ABATE").value());
     const QString ponto = F(tab, "PONTO_CONTROLE").asString();
     const QString banda = F(tab, "BANDA").asString();
     const QString motivo = F(tab, "MOTIVO_DESCLASSIFICACAO").asString();
@@ -214,7 +211,7 @@ void TF_ManutencaoBrincosDetalhe::b_ExcluiAnomaliaClick()
             q.paramByName(QStringLiteral("id_registro_abate")).setAsFloat(animal);
             q.execSQL();
         }
-        id_registro_abate = asNumber(currentAnimal());
+        id_registro_abate = numberOrZero(currentAnimal());
         RecarregaRegistros();
         return;
     }

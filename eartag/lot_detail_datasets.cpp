@@ -293,6 +293,10 @@ void TF_ManutencaoBrincosDetalhe::buildDatasets()
         " WHERE L.ID_LAYOUT_EXP = P.LAYOUT_ETIQUETA_CLASSIFICACAO\n"
         "   AND P.CODIGO_EMPRESA = :EMPRESA\n"));
     Q_Parametros->paramByName(QStringLiteral("EMPRESA")).setDataType(data::FieldType::Float);
+    lotCompanyParameters = query(QStringLiteral("lotCompanyParameters"), Q_Parametros->sql());
+    lotCompanyParameters->paramByName(QStringLiteral("EMPRESA")).setDataType(data::FieldType::Float);
+    lotRow_ = query(QStringLiteral("lotRow"), QString());
+    prepareLotRowQuery(*lotRow_);
     Q_ParametrosCompraGado = query(QStringLiteral("Q_ParametrosCompraGado"), QStringLiteral(
         "SELECT ACERTO_POR_IDADE_ANIMAL FROM ARVEN_PEC.PARAMETRO_ORDEM_COMPRA_GADO\n"
         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"));

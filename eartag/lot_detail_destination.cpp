@@ -6,7 +6,7 @@
 // off, band A stands for the whole carcass.
 #include "eartag/lot_detail_window.h"
 
-#include "eartag/lot_list_window.h"
+#include "eartag/dataset_shorthands.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/ui/dialogs.h"
@@ -16,15 +16,6 @@
 namespace arven {
 
 namespace {
-
-bool lotClosed()
-{
-    if (!F_ManutencaoBrincos) return false;
-    data::ClientDataSet& lots = *F_ManutencaoBrincos->Main_CDS;
-    if (!lots.active() || lots.isEmpty()) return false;
-    const data::DataSetField& f = lots.fieldByName(QStringLiteral("ABATE_ENCERRADO"));
-    return !f.isNull() && f.asFloat() == 1;
-}
 
 // Text to integer as the weighing update takes it: empty or not a number is 0.
 qint64 integerOfText(const QString& text)
@@ -36,16 +27,20 @@ qint64 integerOfText(const QString& text)
     return ok ? static_cast<qint64>(d) : 0;
 }
 
-struct Desclassificacao {
-    bool condena = false;
-    QString motivo, ponto;
+// What a destination typification disqualifies: whether it condemns, the
+// reason it records and at which control point.
+struct TypificationReason {
+    bool condemns = false;
+    QString reason, point;
 };
+
+using eartag::isOne;
 
 }  // namespace
 
 void TF_ManutencaoBrincosDetalhe::checkDestination(data::ClientDataSet& row, bool bandB, bool bandsOn)
 {
-    if (lotClosed()) {
+    if (lot_.closed) {
         ui::MessageDlg(QStringLiteral("Atenção! Não é possível alterar o Destino em Lotes com Abate Encerrado!"),
                        ui::DialogType::Warning, ui::mbOK);
         throw EAbort();
@@ -73,33 +68,32 @@ void TF_ManutencaoBrincosDetalhe::writeDestination(data::ClientDataSet& row, boo
     const double registro = row.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat();
     const QString banda = bandB ? QStringLiteral("B") : bandsOn ? QStringLiteral("A") : QStringLiteral("AB");
 
-    auto desclassificacao = [this](const QVariant& id) {
+    auto reasonOf = [this](const QVariant& id) {
         data::Query& q = *Q_Desclassificacao;
         q.close();
         q.paramByName(QStringLiteral("id_tipificacao_gado")).setValue(id);
         q.open();
-        Desclassificacao d;
+        TypificationReason d;
         if (!q.eof()) {
-            const data::Field& c = q.fieldByName(QStringLiteral("CONDENACAO"));
-            d.condena = !c.isNull() && c.asFloat() == 1;
-            d.motivo = q.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).asString();
-            d.ponto = q.fieldByName(QStringLiteral("PONTO_CONTROLE")).asString();
+            d.condemns = isOne(q.fieldByName(QStringLiteral("CONDENACAO")));
+            d.reason = q.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).asString();
+            d.point = q.fieldByName(QStringLiteral("PONTO_CONTROLE")).asString();
         }
         q.close();
         return d;
     };
 
-    // 3: the anomaly the previous destination caused (bands off: of every band).
-    const Desclassificacao antes = desclassificacao(data::isNull(anterior) ? nova : anterior);
+    // The anomaly the previous destination caused (bands off: of every band).
+    const TypificationReason antes = reasonOf(data::isNull(anterior) ? nova : anterior);
     const QString bandaExclusao = bandB ? QStringLiteral("B") : bandsOn ? QStringLiteral("A") : QStringLiteral("T");
-    MarcaAnomaliaManual(antes.motivo, bandaExclusao, registro);
-    ExcluiAnomalia(antes.motivo, bandaExclusao, registro);
+    MarcaAnomaliaManual(antes.reason, bandaExclusao, registro);
+    ExcluiAnomalia(antes.reason, bandaExclusao, registro);
 
-    // 4: a condemning destination records its reason when the carcass's final
+    // A condemning destination records its reason when the carcass's final
     // destination lists that reason as disqualifying.
     if (!data::isNull(nova)) {
-        const Desclassificacao depois = desclassificacao(nova);
-        if (depois.condena) {
+        const TypificationReason depois = reasonOf(nova);
+        if (depois.condemns) {
             data::Query& d = *Q_Destino;
             d.close();
             d.paramByName(QStringLiteral("id_destino_abate"))
@@ -111,17 +105,15 @@ void TF_ManutencaoBrincosDetalhe::writeDestination(data::ClientDataSet& row, boo
             data::Query& m = *Q_MotivoDesclassifica;
             m.close();
             m.paramByName(QStringLiteral("sigla_destino")).setAsString(sigla);
-            m.paramByName(QStringLiteral("sigla_motivo")).setAsString(depois.motivo);
+            m.paramByName(QStringLiteral("sigla_motivo")).setAsString(depois.reason);
             m.open();
-            const bool desclassifica =
-                !m.eof() && !m.fieldByName(QStringLiteral("DESCLASSIFICA")).isNull()
-                && m.fieldByName(QStringLiteral("DESCLASSIFICA")).asFloat() == 1;
+            const bool desclassifica = !m.eof() && isOne(m.fieldByName(QStringLiteral("DESCLASSIFICA")));
             m.close();
-            if (desclassifica) InsereAnomalia(registro, QStringLiteral("NE"), depois.motivo, depois.ponto, banda);
+            if (desclassifica) InsereAnomalia(registro, QStringLiteral("NE"), depois.reason, depois.point, banda);
         }
     }
 
-    // 5: the weighing follows; cleared writes 0, no weighing updates nothing.
+    // The weighing follows; cleared writes 0, no weighing updates nothing.
     const QString coluna = bandB ? QStringLiteral("ID_TIPIFICACAO_GADO_B") : QStringLiteral("ID_TIPIFICACAO_GADO");
     data::Query w(mainConnection());
     w.setSQL(QStringLiteral("UPDATE ARVEN_PEC.CARCACA_PESAGEM SET %1 = :%1  ").arg(coluna)

@@ -8,7 +8,7 @@
 // when the difference is gone.
 #include "eartag/lot_detail_window.h"
 
-#include "eartag/lot_list_window.h"
+#include "eartag/dataset_shorthands.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/data/value_compare.h"
@@ -23,23 +23,8 @@ const QString kMotivoSexo = QStringLiteral("S#D.I.A.");
 const QString kMotivoIdade = QStringLiteral("I#D.I.A.");
 const QString kMotivoRaca = QStringLiteral("R#D.I.A.");
 
-QVariant lotValue(const char* field)
-{
-    if (!F_ManutencaoBrincos) return {};
-    data::ClientDataSet& lots = *F_ManutencaoBrincos->Main_CDS;
-    if (!lots.active() || lots.isEmpty()) return {};
-    return lots.fieldByName(QString::fromLatin1(field)).value();
-}
-
-bool flagOf(const data::Field& f)
-{
-    return !f.isNull() && f.asFloat() == 1;
-}
-
-double numberOf(const QVariant& v)
-{
-    return data::isNull(v) ? 0.0 : data::valueToFloat(v);
-}
+using eartag::isOne;
+using eartag::numberOrZero;
 
 }  // namespace
 
@@ -144,7 +129,9 @@ void TF_ManutencaoBrincosDetalhe::DefineValidacoesDIA()
         return diaMudou || (!data::isNull(old(f)) && !data::sameValue(old(f), atual));
     };
     // Does the lot's origin disqualify by the motive, and with which result?
-    const QString origem = data::valueToString(lotValue("SIGLA_PROCEDENCIA"));
+    // A lot without a row (or without a destination) has no origin: "" as
+    // the empty lot list gave.
+    const QString origem = data::valueToString(lot_.origin);
     auto regra = [&](const QString& motivo, bool& valida, QString& resultado) {
         data::Query& q = *Q_MotivoDesclassifica;
         q.close();
@@ -153,7 +140,7 @@ void TF_ManutencaoBrincosDetalhe::DefineValidacoesDIA()
         q.open();
         const bool found = !q.eof();
         if (found) {
-            valida = flagOf(q.fieldByName(QStringLiteral("DESCLASSIFICA")));
+            valida = isOne(q.fieldByName(QStringLiteral("DESCLASSIFICA")));
             resultado = q.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString();
         }
         q.close();
@@ -165,7 +152,7 @@ void TF_ManutencaoBrincosDetalhe::DefineValidacoesDIA()
         validaAnomaliaSEXO = validaAnomaliaIDADE = validaAnomaliaRACA = true;
     }
     if (mudou("SEXO", cur("SEXO"))) regra(kMotivoSexo, validaAnomaliaSEXO, resultadoDesclassificacaoSexo);
-    if (mudou("ID_IDADE", numberOf(cur("ID_IDADE")))) regra(kMotivoIdade, validaAnomaliaIDADE, resultadoDesclassificacaoIdade);
+    if (mudou("ID_IDADE", numberOrZero(cur("ID_IDADE")))) regra(kMotivoIdade, validaAnomaliaIDADE, resultadoDesclassificacaoIdade);
     if (mudou("ID_RACA", cur("ID_RACA"))) regra(kMotivoRaca, validaAnomaliaRACA, resultadoDesclassificacaoRaca);
     formaClassificacao = validaAnomaliaDIA ? QStringLiteral("DIA") : QStringLiteral("GTA");
 }
@@ -185,7 +172,7 @@ void TF_ManutencaoBrincosDetalhe::validaDadosDIADuplicados()
     data::Query& dia = *Q_VerificaDia;
     dia.close();
     dia.paramByName(QStringLiteral("DIA")).setAsString(numeroDia);
-    dia.paramByName(QStringLiteral("LOTE")).setValue(lotValue("ID_LOTE_ABATE"));
+    dia.paramByName(QStringLiteral("LOTE")).setValue(lot_.lotId);
     dia.open();
     // Kept open: the second phase compares the row with this DIA.
 
@@ -224,17 +211,17 @@ void TF_ManutencaoBrincosDetalhe::validaDadosDIAMotivos()
     };
     const QString brinco = row.fieldByName(QStringLiteral("NUMERO_BRINCO")).asString();
 
-    // 3: the ear tag is the DIA number, or the destination's SB-EX code.
+    // The ear tag is the DIA number, or the destination's SB-EX code.
     desclassificaDIA = brinco != row.fieldByName(QStringLiteral("NUMERO_DIA")).asString()
                        && brinco != SiglaRastreabilidade.SB_EX;
-    // 4-6: sex (by the DIA, or by the GTAs' counts), breed, age range.
+    // Sex (by the DIA, or by the GTAs' counts), breed, age range.
     if (validaAnomaliaSEXO) {
         desclassificaSEXO = formaClassificacao != QLatin1String("DIA")
                                 ? ExcedeQuantidadeSexo(QStringLiteral("SEXO"))
                                 : data::valueToString(doDia("SEXO")) != row.fieldByName(QStringLiteral("SEXO")).asString();
     }
     if (validaAnomaliaRACA)
-        desclassificaRACA = numberOf(row.fieldByName(QStringLiteral("ID_RACA")).value()) != numberOf(doDia("ID_RACA"));
+        desclassificaRACA = numberOrZero(row.fieldByName(QStringLiteral("ID_RACA")).value()) != numberOrZero(doDia("ID_RACA"));
     if (validaAnomaliaIDADE) {
         data::Query& idade = *Q_PsqIdade;
         idade.close();
@@ -244,10 +231,10 @@ void TF_ManutencaoBrincosDetalhe::validaDadosDIAMotivos()
         idade.open();
         const QVariant faixa = idade.eof() ? QVariant() : idade.fieldByName(QStringLiteral("ID_IDADE")).value();
         idade.close();
-        desclassificaIDADE = numberOf(row.fieldByName(QStringLiteral("ID_IDADE")).value()) != numberOf(faixa);
+        desclassificaIDADE = numberOrZero(row.fieldByName(QStringLiteral("ID_IDADE")).value()) != numberOrZero(faixa);
     }
 
-    // 7-10: settle the motives (each reads the animal's reasons when it
+    // Settle the motives (each reads the animal's reasons when it
     // needs them); without a DIA only the ear-tag motive can hold.
     data::Query& v = *Q_VerificaDesclassificacao;
     v.close();
@@ -311,7 +298,7 @@ bool TF_ManutencaoBrincosDetalhe::ExcedeQuantidadeSexo(const QString& tipo)
         marcaFemea = antes == QLatin1String("F") ? 1 : 0;
     }
     auto qtd = [](data::Query& q, const char* f) {
-        return q.eof() ? 0.0 : numberOf(q.fieldByName(QString::fromLatin1(f)).value());
+        return q.eof() ? 0.0 : numberOrZero(q.fieldByName(QString::fromLatin1(f)).value());
     };
     const QString sexo = row.fieldByName(QStringLiteral("SEXO")).asString();
     bool excede = false;

@@ -5,7 +5,6 @@
 
 #include "components/data_control.h"
 #include "eartag/detail_item_window.h"
-#include "eartag/lot_list_window.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -105,7 +104,7 @@ void TF_ManutencaoBrincosDetalhe::buildLayout()
     Edit1->setVisible(false);
     Edit1->setEnabled(false);
     avDataControl1 = new TavDataControl(this, QStringLiteral("avDataControl1"));
-    avDataControl1->setFormDetail([this] { return std::make_unique<TF_ManutencaoBrincosDetalheItem>(ds_Brincos); });
+    avDataControl1->setFormDetail([this] { return std::make_unique<TF_ManutencaoBrincosDetalheItem>(ds_Brincos, lot_); });
     clientLayout()->addWidget(Panel3);
 
     // --- the animals ---
@@ -270,48 +269,22 @@ void TF_ManutencaoBrincosDetalhe::buildLayout()
     clientLayout()->addWidget(PageControl1, 1);
 }
 
-void TF_ManutencaoBrincosDetalhe::bindHeader()
+void TF_ManutencaoBrincosDetalhe::showHeader()
 {
-    unbindHeader();
-    if (!F_ManutencaoBrincos) return;
-    headerSource_ = F_ManutencaoBrincos;
-    data::DataSource* source = F_ManutencaoBrincos->Main_DTS;
-    headerDataSource_ = source;
-    auto refresh = [this, source] {
-        if (!headerSource_) return;
-        data::ClientDataSet* cds = source->dataSet();
-        const bool row = cds && cds->active() && !cds->isEmpty();
-        auto text = [&](const char* field) {
-            if (!row) return QString();
-            data::DataSetField* f = cds->findField(QString::fromLatin1(field));
-            return f ? f->asString() : QString();
-        };
-        DBTextSequencia->setCaption(text("SEQUENCIA"));
-        DBTextPecuarista->setCaption(text("PECUARISTA"));
-        DBTextPropriedadeRural->setCaption(text("PROPRIEDADE_RURAL"));
-    };
-    headerHandle_ = source->subscribe([refresh](data::DataEvent, const data::DataSetField*) { refresh(); });
-    refresh();
-}
-
-void TF_ManutencaoBrincosDetalhe::unbindHeader()
-{
-    if (headerSource_ && headerHandle_ && headerDataSource_) headerDataSource_->unsubscribe(headerHandle_);
-    headerHandle_ = 0;
-    headerSource_ = nullptr;
-    headerDataSource_ = nullptr;
+    DBTextSequencia->setCaption(lot_.sequence);
+    DBTextPecuarista->setCaption(lot_.farmer);
+    DBTextPropriedadeRural->setCaption(lot_.farm);
 }
 
 void TF_ManutencaoBrincosDetalhe::applyPermissions()
 {
-    TF_ManutencaoBrincos* list = F_ManutencaoBrincos;
-    const bool permitido = list && list->Permitido;
+    const bool permitido = lot_.selection.editable;
     DTVGta->setOptionsEditing(permitido);
     DTVGta->setOptionsDeleting(permitido);
     cbEtiquetas->setVisible(permitido);
     resize(permitido ? 1000 : 910, height());
-    b_AdiantaSeq->setVisible(permitido && list->PermiteReorganizar());
-    b_RetardaSeq->setVisible(permitido && list->PermiteReorganizar());
+    b_AdiantaSeq->setVisible(permitido && lot_.selection.mayReorganize);
+    b_RetardaSeq->setVisible(permitido && lot_.selection.mayReorganize);
     for (QWidget* b : {static_cast<QWidget*>(b_Imprime), static_cast<QWidget*>(b_Exclui),
                        static_cast<QWidget*>(b_adicionaAnomalia), static_cast<QWidget*>(b_excluiAnomalia),
                        static_cast<QWidget*>(SpeedButton1)})

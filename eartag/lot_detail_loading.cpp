@@ -1,8 +1,9 @@
-// What the detail window reads when it is shown, what it does when the
-// current animal changes and before the animal list closes.
+// What the detail window reads when it is shown (the lot's row among it),
+// what it does when the current animal changes and before the animal list
+// closes.
 #include "eartag/lot_detail_window.h"
 
-#include "eartag/lot_list_window.h"
+#include "eartag/dataset_shorthands.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "session/database_routines.h"
@@ -11,10 +12,19 @@ namespace arven {
 
 namespace {
 
-QVariant listCompany()
+using eartag::postPending;
+
+// A flag of a parameter row; set only when it equals 1 (no row: not set).
+bool flagOn(data::Query& parameters, const char* field)
 {
-    const QVariant key = lotList().DBLookupComboBoxEmpresa->KeyValue();
-    return data::isNull(key) ? QVariant() : QVariant(data::valueToFloat(key));
+    return parameters.active() && !parameters.eof() && eartag::isOne(parameters.fieldByName(QString::fromLatin1(field)));
+}
+
+void openFor(data::Query& parameters, const QVariant& company)
+{
+    parameters.close();
+    parameters.paramByName(QStringLiteral("EMPRESA")).setValue(company);
+    parameters.open();
 }
 
 void reopen(data::ClientDataSet& cds)
@@ -30,11 +40,6 @@ QString ultimoPonto(data::ClientDataSet& cds)
     return cds.fieldByName(QStringLiteral("ULTIMO_PONTO_ATUALIZADO")).asString();
 }
 
-void postPending(data::ClientDataSet& cds)
-{
-    if (cds.state() == data::DataSetState::Edit || cds.state() == data::DataSetState::Insert) cds.post();
-}
-
 }  // namespace
 
 QVariant TF_ManutencaoBrincosDetalhe::currentAnimal() const
@@ -45,16 +50,22 @@ QVariant TF_ManutencaoBrincosDetalhe::currentAnimal() const
 
 bool TF_ManutencaoBrincosDetalhe::ParametroLigado(const char* field) const
 {
-    if (!Q_Parametros->active() || Q_Parametros->eof()) return false;
-    const data::Field& f = Q_Parametros->fieldByName(QString::fromLatin1(field));
-    return !f.isNull() && f.asFloat() == 1;
+    return flagOn(*Q_Parametros, field);
 }
 
-void TF_ManutencaoBrincosDetalhe::openParametros(const QVariant& company)
+void TF_ManutencaoBrincosDetalhe::readLot()
 {
-    Q_Parametros->close();
-    Q_Parametros->paramByName(QStringLiteral("EMPRESA")).setValue(company);
-    Q_Parametros->open();
+    readLotRow(*lotRow_, Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).value(), lot_);
+    showHeader();
+}
+
+void TF_ManutencaoBrincosDetalhe::refreshLot()
+{
+    const QVariant id = lot_.lotId;
+    readLot();
+    if (!lot_.found)
+        throw Exception(QStringLiteral("O lote de abate %1 não está mais na lista de lotes.")
+                            .arg(data::isNull(id) ? QString() : data::formatGeneral(data::valueToFloat(id))));
 }
 
 void TF_ManutencaoBrincosDetalhe::reloadAnomalies()
@@ -75,10 +86,11 @@ void TF_ManutencaoBrincosDetalhe::CarregaOcorrencias()
 void TF_ManutencaoBrincosDetalhe::FormShow()
 {
     TCF_Single_Form7::FormShow();
-    TF_ManutencaoBrincos& list = lotList();
-    bindHeader();
+    // The lot: the lot list gave it at creation, or the current lot list's.
+    if (!selectionGiven_) lot_.selection = currentLotListSelection();
+    readLot();
 
-    // 1-3: fresh state and the suite's settings.
+    // Fresh state and the suite's settings.
     Edit1->setEnabled(false);
     p_MarcouEtiqueta = false;
     vVersaoRastreabilidade = static_cast<int>(data::valueToInteger(ValorConfig(QStringLiteral("Versao_Rastreabilidade"))));
@@ -88,7 +100,7 @@ void TF_ManutencaoBrincosDetalhe::FormShow()
     vInserindoEmMultiplosRegistrosOcorrencia = false;
     vAtualizarHistoricoAnomalia = false;
 
-    // 4: the animals. The row change of the opening must reload nothing, and
+    // The animals. The row change of the opening must reload nothing, and
     // a failure here leaves an empty list rather than an error.
     try {
         reopen(*cds_Brincos);
@@ -99,12 +111,13 @@ void TF_ManutencaoBrincosDetalhe::FormShow()
     // animal would write an empty point over the one it has.
     vUltimoPontoControle = ultimoPonto(*cds_Brincos);
 
-    // 5: the first animal's anomalies.
+    // The first animal's anomalies.
     reloadAnomalies();
 
-    // 6-7: the lot list's company decides whether occurrences are recorded.
-    openParametros(listCompany());
-    if (!ParametroLigado("UTILIZA_APONTAMENTO_OCORRENCIA")) {
+    // The lot list's company decides whether occurrences are recorded.
+    const QVariant listCompany = lot_.selection.company;
+    openFor(*lotCompanyParameters, listCompany);
+    if (!flagOn(*lotCompanyParameters, "UTILIZA_APONTAMENTO_OCORRENCIA")) {
         PageControl1->setPageVisible(tabOcorrencias, false);
     } else {
         cds_OcorrenciaQualidade->close();
@@ -114,7 +127,7 @@ void TF_ManutencaoBrincosDetalhe::FormShow()
         reopen(*cds_Ocorrencia);
     }
 
-    // 8-9: choice lists, then the lookup lists (typifications run again).
+    // The choice lists, then the lookup lists (typifications run again).
     RefreshChoiceLists();
     reopen(*cdsIdade);
     reopen(*CDS_Raca);
@@ -123,20 +136,18 @@ void TF_ManutencaoBrincosDetalhe::FormShow()
     Q_TipificacaoB->close();
     reopen(*CDS_TipificacaoB);
 
-    // 10: what the operator may do.
+    // What the operator may do.
     applyPermissions();
 
-    // 11: the traceability codes of the lot's destination.
-    const QVariant destino = list.Main_CDS->active() && !list.Main_CDS->isEmpty()
-                                 ? list.Main_CDS->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).value()
-                                 : QVariant();
+    // The traceability codes of the lot's destination.
+    const QVariant destino = lot_.destination;
     CarregaSiglaRastreabilidade(data::isNull(destino) ? 0.0 : data::valueToFloat(destino));
 
-    // 12-14: the tabs follow the lot list company's parameters.
+    // The tabs follow the lot list company's parameters.
     PageControl1->setActivePage(tabAnomalias);
-    cxGrid1DBTableView1PontoControle->setVisible(ParametroLigado("REBAIXAMENTO_PROCEDENCIA"));
+    cxGrid1DBTableView1PontoControle->setVisible(flagOn(*lotCompanyParameters, "REBAIXAMENTO_PROCEDENCIA"));
     reopen(*cdsPontoControle);
-    if (ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA")) {
+    if (flagOn(*lotCompanyParameters, "UTILIZA_DESCLASSIFICACAO_BANDA")) {
         grdBanda->setVisible(true);
         const auto& cols = cxGrid1DBTableView1->columns();
         const int at = static_cast<int>(std::find(cols.begin(), cols.end(), grdBanda) - cols.begin());
@@ -151,13 +162,13 @@ void TF_ManutencaoBrincosDetalhe::FormShow()
         grdTipificacaoA->setCaption(QStringLiteral("Destino"));
     }
 
-    // 15-16: the rows kept open for the editing rules and the labels: the
-    // session's working company (the lot list's company when the login may
-    // not work for the session's), and the lot list company's purchase rules.
+    // The rows kept open for the editing rules: the session's working
+    // company (the lot list's company when the login may not work for the
+    // session's), and the lot list company's purchase rules.
     const int session = EmpresaAtual();
-    openParametros(lotList().companyPermitted(session) ? QVariant(session) : listCompany());
+    openFor(*Q_Parametros, lot_.selection.companyPermitted(session) ? QVariant(session) : listCompany);
     Q_ParametrosCompraGado->close();
-    Q_ParametrosCompraGado->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(listCompany());
+    Q_ParametrosCompraGado->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(listCompany);
     Q_ParametrosCompraGado->open();
 }
 

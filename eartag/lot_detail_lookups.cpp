@@ -2,7 +2,6 @@
 // destination's traceability codes.
 #include "eartag/lot_detail_window.h"
 
-#include "eartag/lot_list_window.h"
 #include "platform/data/value.h"
 
 namespace arven {
@@ -26,7 +25,7 @@ void TF_ManutencaoBrincosDetalhe::CarregaSiglaRastreabilidade(double idDestino)
 void TF_ManutencaoBrincosDetalhe::RefreshChoiceLists()
 {
     // Both lists for the animal current now, with the lot list's company and date.
-    QVariant lote, registro, empresa, data;
+    QVariant lote, registro;
     if (cds_Brincos->active() && !cds_Brincos->isEmpty()) {
         lote = cds_Brincos->fieldByName(QStringLiteral("ID_LOTE_ABATE")).value();
         registro = cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value();
@@ -34,12 +33,8 @@ void TF_ManutencaoBrincosDetalhe::RefreshChoiceLists()
         // A lot without animals still offers its own DIAs: the lot opened.
         lote = Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).value();
     }
-    if (TF_ManutencaoBrincos* list = F_ManutencaoBrincos) {
-        const QVariant key = list->DBLookupComboBoxEmpresa->KeyValue();
-        if (!data::isNull(key)) empresa = data::valueToFloat(key);
-        const QDate day = list->cxDateEditDataAbate->Date();
-        if (day.isValid()) data = QDateTime(day, QTime(0, 0));
-    }
+    const QVariant empresa = lot_.selection.company;
+    const QVariant data = lot_.selection.dayParam();
     for (auto [cds, q] : {std::pair{cds_Dia, Q_Dia}, std::pair{cds_NumeroBrinco, Q_NumeroBrinco}}) {
         cds->close();
         q->close();

@@ -6,11 +6,15 @@
 // Every refusal check of a post runs before any statement that writes: a
 // refused post leaves the server as it was (the connection commits each
 // statement on its own, so nothing could be undone afterwards).
+//
+// The lot's values come from the window's snapshot, whose row is read again
+// before each post that counts (a lot gone from the list refuses the post).
+// Null handling: a lot whose row was not read gives null values, as an
+// empty lot list did; the lot list's absence, which raised here before, is
+// now found once, when the window is shown.
 #include "eartag/lot_detail_window.h"
 
 #include "eartag/dataset_shorthands.h"
-
-#include "eartag/lot_list_window.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/data/value_compare.h"
@@ -23,19 +27,6 @@ namespace arven {
 namespace {
 
 const QString kSemDia = QStringLiteral("Sem DIA");
-
-QVariant lotValue(const char* field)
-{
-    data::ClientDataSet& lots = *lotList().Main_CDS;
-    if (!lots.active() || lots.isEmpty()) return {};
-    return lots.fieldByName(QString::fromLatin1(field)).value();
-}
-
-bool lotFlag(const char* field)
-{
-    const QVariant v = lotValue(field);
-    return !data::isNull(v) && data::valueToFloat(v) == 1;
-}
 
 using eartag::F;
 
@@ -129,17 +120,6 @@ bool TF_ManutencaoBrincosDetalhe::RegistroAlterado(data::ClientDataSet& DataSet)
     }
 }
 
-void TF_ManutencaoBrincosDetalhe::reloadLotList()
-{
-    data::ClientDataSet& lots = *lotList().Main_CDS;
-    const QVariant lote = lotValue("ID_LOTE_ABATE");
-    lots.close();
-    lots.open();
-    if (data::isNull(lote) || !lots.locate(QStringLiteral("ID_LOTE_ABATE"), lote))
-        throw Exception(QStringLiteral("O lote de abate %1 não está mais na lista de lotes.")
-                            .arg(data::isNull(lote) ? QString() : data::formatGeneral(data::valueToFloat(lote))));
-}
-
 void TF_ManutencaoBrincosDetalhe::resolveDia(data::ClientDataSet& row)
 {
     const QString numero = F(row, "NUMERO_DIA").asString();
@@ -153,7 +133,7 @@ void TF_ManutencaoBrincosDetalhe::resolveDia(data::ClientDataSet& row)
     // position 10) can identify one of its animals.
     data::Query& q = *Q_VerificaDia;
     q.close();
-    q.paramByName(QStringLiteral("LOTE")).setValue(lotValue("ID_LOTE_ABATE"));
+    q.paramByName(QStringLiteral("LOTE")).setValue(lot_.lotId);
     q.paramByName(QStringLiteral("DIA")).setAsString(numero);
     q.open();
     if (q.eof() || numero.isEmpty()) {
@@ -183,7 +163,7 @@ void TF_ManutencaoBrincosDetalhe::checkAge(data::ClientDataSet& row)
     // really changed (a row still without an age may be corrected otherwise).
     const data::DataSetField& idade = F(row, "ID_IDADE");
     if (row.state() != data::DataSetState::Insert && data::sameValue(idade.oldValue(), idade.value())) return;
-    if (lotFlag("ABATE_ENCERRADO") && Q_ParametrosCompraGado->active() && !Q_ParametrosCompraGado->eof()
+    if (lot_.closed && Q_ParametrosCompraGado->active() && !Q_ParametrosCompraGado->eof()
         && Q_ParametrosCompraGado->fieldByName(QStringLiteral("ACERTO_POR_IDADE_ANIMAL")).asFloat() == 1) {
         ui::MessageDlg(QStringLiteral("Atenção! Não é possível alterar a Idade em Lotes com Abate Encerrado!"),
                        ui::DialogType::Warning, ui::mbOK);
@@ -205,25 +185,25 @@ void TF_ManutencaoBrincosDetalhe::checkAge(data::ClientDataSet& row)
 
 void TF_ManutencaoBrincosDetalhe::cds_BrincosBeforePost(data::ClientDataSet& DataSet)
 {
-    // 1: a post that changed nothing the rules care about (the mark) runs no rule.
+    // A post that changed nothing the rules care about (the mark) runs no rule.
     if (!RegistroAlterado(DataSet)) {
         vAtualizarHistoricoAnomalia = false;
         return;
     }
-    // 2: the lot as it is now (closed or not, date, company).
-    reloadLotList();
+    // The lot as it is now (closed or not, date, company): its row only.
+    refreshLot();
 
     const bool editing = DataSet.state() == data::DataSetState::Edit;
     if (editing) {
-        // 3-6: completions from the window and the lot.
+        // Completions from the window and the lot.
         data::DataSetField& ponto = F(DataSet, "ULTIMO_PONTO_ATUALIZADO");
         if (ponto.asString() != vUltimoPontoControle) ponto.setValue(vUltimoPontoControle);
         resolveDia(DataSet);
-        F(DataSet, "DATA_ABATE").setValue(lotValue("DATA"));
-        F(DataSet, "CODIGO_EMPRESA").setValue(lotValue("CODIGO_EMPRESA"));
+        F(DataSet, "DATA_ABATE").setValue(lot_.slaughterDate);
+        F(DataSet, "CODIGO_EMPRESA").setValue(lot_.company);
     }
 
-    // 7: every refusal before anything is written.
+    // Every refusal before anything is written.
     const bool bandsOn = ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA");
     const bool destinoA = editing && changed(DataSet, "ID_TIPIFICACAO");
     const bool destinoB = editing && bandsOn && changed(DataSet, "ID_TIPIFICACAO_B");
@@ -233,7 +213,7 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosBeforePost(data::ClientDataSet& Dat
     if (editing && vVersaoRastreabilidade == 2) validaDadosDIADuplicados();
     checkAge(DataSet);
 
-    // 8: the writes.
+    // The writes.
     if (destinoA) writeDestination(DataSet, false, bandsOn);
     if (destinoB) writeDestination(DataSet, true, bandsOn);
     if (editing && vVersaoRastreabilidade == 2) {
@@ -267,7 +247,7 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosReconcileError(data::ClientDataSet&
 
 void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterPost(data::ClientDataSet& DataSet)
 {
-    // 1: nothing that counts: the change waits for the next post that counts.
+    // Nothing that counts: the change waits for the next post that counts.
     if (!vAtualizarHistoricoAnomalia) {
         vAtualizarHistoricoAnomalia = true;
         return;
@@ -277,11 +257,11 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterPost(data::ClientDataSet& Data
     const QVariant lote = F(DataSet, "ID_LOTE_ABATE").value();
     const double registro = F(DataSet, "ID_REGISTRO_ABATE").asFloat();
 
-    // 2: every pending change, also those of posts that did not count.
+    // Every pending change, also those of posts that did not count.
     applyAnimalChanges();
 
-    // 3: the chronology check of traceability 1, for an animal with a DIA or tagged SB-EX.
-    if (vVersaoRastreabilidade == 1 && lotFlag("UTILIZA_CRONOLOGIA")
+    // The chronology check of traceability 1, for an animal with a DIA or tagged SB-EX.
+    if (vVersaoRastreabilidade == 1 && lot_.chronology
         && (!data::isNull(idDia) || brinco == SiglaRastreabilidade.SB_EX)) {
         data::Query& q = *Q_VerificaCronologia;
         q.paramByName(QStringLiteral("DIA")).setAsFloat(data::isNull(idDia) ? 0.0 : data::valueToFloat(idDia));
@@ -290,40 +270,39 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterPost(data::ClientDataSet& Data
         q.execSQL();
     }
 
-    // 4: the server classifies the carcass again.
+    // The server classifies the carcass again.
     runBlock(QStringLiteral("Begin \n  Arven_Pec.Pkg_Registro_Abate.Classifica_cronologia(:id_registro_abate); \nEnd;"),
              "id_registro_abate", registro);
     runBlock(QStringLiteral("Begin \n  Arven_Pec.Pkg_Registro_Abate.Classifica_PH(:id_registro_abate); \nEnd;"),
              "id_registro_abate", registro);
 
-    // 5-6: the choice lists follow the animal. The list itself is read again
+    // The choice lists follow the animal. The list itself is read again
     // once, by the reload below: a refresh before it would read the same rows.
     RefreshChoiceLists();
 
-    // 7: an anomaly row waiting in the tab is written too.
+    // An anomaly row waiting in the tab is written too.
     if (cds_HistoricoAnomalia->state() == data::DataSetState::Edit
         || cds_HistoricoAnomalia->state() == data::DataSetState::Insert) {
         cds_HistoricoAnomalia->post();
         cds_HistoricoAnomalia->applyUpdates(-1);
     }
 
-    // 8: back on the same animal.
+    // Back on the same animal.
     RecarregaRegistros();
 }
 
 void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterInsert(data::ClientDataSet& DataSet)
 {
-    const QDate day = lotList().cxDateEditDataAbate->Date();
     data::Query& q = *Q_SequencialAbate;
     q.close();
-    q.paramByName(QStringLiteral("DATA")).setValue(day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant());
+    q.paramByName(QStringLiteral("DATA")).setValue(lot_.selection.dayParam());
     q.paramByName(QStringLiteral("CODIGO_EMPRESA"))
         .setAsFloat(vTipoSequenciaAbate == QLatin1String("E") ? EmpresaAtual() : 0);
     q.open();
     F(DataSet, "ID_REGISTRO_ABATE").setValue(ProximoSequencial(QStringLiteral("ARVEN_PEC.SQ_REGISTRO_ABATE")));
-    F(DataSet, "CODIGO_EMPRESA").setValue(lotValue("CODIGO_EMPRESA"));
-    F(DataSet, "DATA_ABATE").setValue(lotValue("DATA"));
-    F(DataSet, "ID_LOTE_ABATE").setValue(lotValue("ID_LOTE_ABATE"));
+    F(DataSet, "CODIGO_EMPRESA").setValue(lot_.company);
+    F(DataSet, "DATA_ABATE").setValue(lot_.slaughterDate);
+    F(DataSet, "ID_LOTE_ABATE").setValue(lot_.lotId);
     F(DataSet, "SEQUENCIA_ABATE").setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_ABATE")).value());
     F(DataSet, "CRACHA").setValue(q.fieldByName(QStringLiteral("CRACHA")).value());
     F(DataSet, "MANUAL").setValue(1);

@@ -7,7 +7,6 @@
 // in the label preview without printing or marking anything.
 #include "eartag/lot_detail_window.h"
 
-#include "eartag/lot_list_window.h"
 #include "forms/message_window.h"
 #include "labels/label_preview_window.h"
 #include "labels/label_sink.h"
@@ -26,14 +25,6 @@
 namespace arven {
 
 namespace {
-
-QVariant listCompany()
-{
-    const QVariant key = lotList().DBLookupComboBoxEmpresa->KeyValue();
-    return data::isNull(key) ? QVariant() : QVariant(data::valueToFloat(key));
-}
-
-QDate listDate() { return lotList().cxDateEditDataAbate->Date(); }
 
 // Trimmed as the old platform's Trim did: blanks and control characters.
 QString trimBlanks(const QString& s)
@@ -166,7 +157,7 @@ std::vector<TF_ManutencaoBrincosDetalhe::EtiquetaRegistro> TF_ManutencaoBrincosD
 
 void TF_ManutencaoBrincosDetalhe::b_ImprimeClick()
 {
-    if (!lotList().PermiteImprimir()) {
+    if (!lot_.selection.mayPrint) {
         ui::MessageBox(QStringLiteral("Atenção! Usuário sem permissão para imprimir Etiquetas através deste programa!") + kCR +
                            QStringLiteral("Verifique as permissões do Usuário no Cadastro de Entidades Aba "
                                           "\"Permissões\" - \"Produção\""),
@@ -223,7 +214,8 @@ void TF_ManutencaoBrincosDetalhe::ImprimirEtiquetaCracha(const EtiquetaRegistro&
 
     labels::PortSink port(porta);
     composeEtiquetaCracha(registro, port, Gauge1, true);
-    MarcarImpressao(trimBlanks(registro.cracha), registro.imprimiu, data::valueToFloat(listCompany()), listDate());
+    MarcarImpressao(trimBlanks(registro.cracha), registro.imprimiu, data::valueToFloat(lot_.selection.company),
+                    lot_.selection.day);
 }
 
 void TF_ManutencaoBrincosDetalhe::previewLabels(const QString& chosen, QWidget* owner)
@@ -250,10 +242,10 @@ void TF_ManutencaoBrincosDetalhe::bindLabelParams(const EtiquetaRegistro& regist
     data::Query& q = *Q_SQL;
     // Every layout statement selects by the slaughter day; one without it
     // fails here with the parameter's error.
-    q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(listDate());
+    q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(lot_.selection.day);
     if (data::Param* p = q.params().findParam(QStringLiteral("EMPRESA"))) {
         p->setDataType(data::FieldType::Float);
-        p->setValue(listCompany());
+        p->setValue(lot_.selection.company);
     }
     if (data::Param* p = q.params().findParam(QStringLiteral("BANDA"))) p->setAsString(QStringLiteral("AB"));
     if (data::Param* p = q.params().findParam(QStringLiteral("CRACHA"))) p->setAsString(registro.cracha);
@@ -273,24 +265,29 @@ void TF_ManutencaoBrincosDetalhe::composeEtiquetaCracha(const EtiquetaRegistro& 
         ~ClearTempSQL() { text.clear(); }
     } clearTempSQL{TempSQL};
 
-    openParametros(listCompany());
-    if (Q_Parametros->eof()) {
+    // The lot list company's layout, read again for every carcass; the
+    // parameters the editing rules keep (Q_Parametros) are not touched.
+    data::Query& parameters = *lotCompanyParameters;
+    parameters.close();
+    parameters.paramByName(QStringLiteral("EMPRESA")).setValue(lot_.selection.company);
+    parameters.open();
+    if (parameters.eof()) {
         ui::MessageDlg(QStringLiteral("É necessário informar o layout e quantidade de etiquetas a ser impressa no programa "
                                       "\"Parâmetros Compra de Gado\" !"),
                        ui::DialogType::Warning, ui::mbOK);
         throw EAbort();
     }
-    const int copias = static_cast<int>(Q_Parametros->fieldByName(QStringLiteral("QUANTIDADE_ETIQUETAS")).asInteger());
+    const int copias = static_cast<int>(parameters.fieldByName(QStringLiteral("QUANTIDADE_ETIQUETAS")).asInteger());
     const int idLayout =
-        static_cast<int>(Q_Parametros->fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO")).asInteger());
-    if (Q_Parametros->fieldByName(QStringLiteral("LAYOUT_ATIVO")).asInteger() == 0) {
+        static_cast<int>(parameters.fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO")).asInteger());
+    if (parameters.fieldByName(QStringLiteral("LAYOUT_ATIVO")).asInteger() == 0) {
         ui::MessageDlg(QStringLiteral("O Layout (") + QString::number(idLayout) +
                            QStringLiteral(") parametrizado nos Parâmetros de Compra Gado, encontrasse \"Inativo\", "
                                           "alterar o Layout no cadastro de Parâmetros de Compra Gado!"),
                        ui::DialogType::Warning, ui::mbOK);
         throw EAbort();
     }
-    const bool textLayout = Q_Parametros->fieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1;
+    const bool textLayout = parameters.fieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1;
 
     // No active layout gives an empty statement, which fails on opening.
     const QString layoutSql = data::valueToString(BuscaValor(QStringLiteral("ARVEN_VEN.LAYOUT_EXP"), QStringLiteral("SQL"),

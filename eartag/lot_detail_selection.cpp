@@ -30,10 +30,7 @@ constexpr int kChaveExclusao = 10;
 
 using eartag::editing;
 
-void postPending(data::ClientDataSet& ds)
-{
-    if (editing(ds)) ds.post();
-}
+using eartag::postPending;
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 // the lot again and stays on the animal it moved.
 #include "eartag/lot_detail_window.h"
 
-#include "eartag/lot_list_window.h"
 #include "platform/data/value.h"
 
 namespace arven {
@@ -26,14 +25,9 @@ void TF_ManutencaoBrincosDetalhe::moveSequence(data::Query& statement)
 {
     data::ClientDataSet& animal = *cds_Brincos;
     id_registro_abate = animal.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat();
-    TF_ManutencaoBrincos& list = lotList();
-    const QDate day = list.cxDateEditDataAbate->Date();
-    const QVariant company = list.DBLookupComboBoxEmpresa->KeyValue();
     statement.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(id_registro_abate);
-    statement.paramByName(QStringLiteral("DATA"))
-        .setValue(day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant());
-    statement.paramByName(QStringLiteral("CODIGO_EMPRESA"))
-        .setValue(data::isNull(company) ? QVariant() : QVariant(data::valueToFloat(company)));
+    statement.paramByName(QStringLiteral("DATA")).setValue(lot_.selection.dayParam());
+    statement.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(lot_.selection.company);
     statement.paramByName(QStringLiteral("ID_LOTE_ABATE"))
         .setAsFloat(animal.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat());
     statement.execSQL();

@@ -2,11 +2,21 @@
 
 #include "components/data_control.h"
 #include "eartag/grid_styles.h"
+#include "platform/data/value.h"
 #include "session/global_library.h"
 
 namespace arven {
 
 TF_ManutencaoBrincosDetalhe* F_ManutencaoBrincosDetalhe = nullptr;
+
+TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(const LotSelection& lot, QWidget* owner)
+    : TF_ManutencaoBrincosDetalhe(owner)
+{
+    lot_.selection = lot;
+    selectionGiven_ = true;
+    Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE"))
+        .setAsInteger(data::isNull(lot.lotId) ? 0 : data::valueToInteger(lot.lotId));
+}
 
 TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(QWidget* owner) : TCF_Single_Form7(owner)
 {
@@ -24,7 +34,6 @@ TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(QWidget* owner) : TCF_S
 
 TF_ManutencaoBrincosDetalhe::~TF_ManutencaoBrincosDetalhe()
 {
-    unbindHeader();
     // The data control's item window is bound to the animal list: it goes first.
     delete avDataControl1;
     avDataControl1 = nullptr;

@@ -5,18 +5,24 @@
 // the lot's operations and the anomaly and occurrence tabs of the current
 // animal.
 //
-// The lot list sets the lot id in Q_Brincos (parameter ID_LOTE_ABATE, as an
-// integer) and shows the window modally; everything else the window reads
-// from the current lot list (F_ManutencaoBrincos): company, slaughter date,
-// current lot row, header fields and permissions.
+// The lot list creates it with a LotSelection (eartag/lot_snapshot.h): the
+// lot, the list's company and day, the operator's rights. The window reads
+// the lot's row into its LotSnapshot when shown and again before each post
+// that counts; the rules read the lot only from that snapshot.
+//
+// Two parameter rows of ARVEN_PEC.PARAMETROS, each for its one company:
+//   lotCompanyParameters  the lot list's company: the tabs and columns at
+//                         show, and the classification labels;
+//   Q_Parametros          the session's working company (the list's when
+//                         the login may not work for the session's), kept
+//                         from show on for the editing rules.
 //
 // One class, one file per concern:
-//   lot_detail_window.cpp    creation, release, members
-//   lot_detail_layout.cpp    controls, columns, permission-driven layout
-//   lot_detail_datasets.cpp  the cached lists and single statements
-//   lot_detail_loading.cpp   the show sequence, row change, before close
-//   lot_detail_lookups.cpp   traceability codes, DIA and ear-tag lists
-// and, as the rules that change data arrive, each in its own file:
+//   lot_detail_window.cpp           creation, release
+//   lot_detail_layout.cpp           controls, columns, header, permission-driven layout
+//   lot_detail_datasets.cpp         the cached lists and single statements
+//   lot_detail_loading.cpp          the show sequence, the lot's row, row change, before close
+//   lot_detail_lookups.cpp          traceability codes, DIA and ear-tag lists
 //   lot_detail_posting.cpp          RegistroAlterado; before and after post,
 //                                   insert and delete of an animal; reconcile
 //   lot_detail_destination.cpp      a half-carcass's destination change
@@ -35,6 +41,7 @@
 //   lot_detail_graphics.cpp         the printer graphics upload button
 // The detail item window (detail_item_window.*) is a window of its own: the
 // data control avDataControl1's detail form.
+#include "eartag/lot_snapshot.h"
 #include "eartag/traceability_code.h"
 #include "forms/single_form.h"
 #include "platform/data/client_dataset.h"
@@ -44,7 +51,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid_view.h"
 
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,7 +59,6 @@ class QGroupBox;
 
 namespace arven {
 
-class TF_ManutencaoBrincos;
 class TavDataControl;
 class TavPesquisa;
 namespace labels {
@@ -72,18 +77,24 @@ class TF_ManutencaoBrincosDetalhe : public TCF_Single_Form7 {
     Q_OBJECT
 
 public:
+    // ===== lifetime =====
+    // The lot list's way: the window of `lot`'s lot (its id goes to Q_Brincos).
+    explicit TF_ManutencaoBrincosDetalhe(const LotSelection& lot, QWidget* owner = nullptr);
+    // Without a selection: the caller sets Q_Brincos's lot, and the window
+    // takes the current lot list's selection when it is shown.
     explicit TF_ManutencaoBrincosDetalhe(QWidget* owner = nullptr);
     ~TF_ManutencaoBrincosDetalhe() override;
 
+    // ===== components =====
     // --- toolbar and header ---
     ui::SpeedButton* B_CarregarGRF;
     ui::Panel* Panel3;
     ui::Label* lblSequencia;
     ui::Label* lblPecuarista;
     ui::Label* lblPropriedadeRural;
-    ui::Label* DBTextSequencia;        // lot list's SEQUENCIA
-    ui::Label* DBTextPecuarista;       // lot list's PECUARISTA
-    ui::Label* DBTextPropriedadeRural; // lot list's PROPRIEDADE_RURAL
+    ui::Label* DBTextSequencia;        // the lot's SEQUENCIA
+    ui::Label* DBTextPecuarista;       // the lot's PECUARISTA
+    ui::Label* DBTextPropriedadeRural; // the lot's PROPRIEDADE_RURAL
     ui::Label* lblEtiquetas;
     ui::Gauge* Gauge1;
     ui::Edit* Edit1;
@@ -147,6 +158,7 @@ public:
     ui::SpeedButton* btnSalvarOcorrencia;
     ui::SpeedButton* btnExcluirOcorrencias;
 
+    // ===== datasets =====
     // --- cached lists (query, provider, client dataset, data source) ---
     data::Query* Q_Brincos;
     data::Provider* dsp_Brincos;
@@ -194,7 +206,11 @@ public:
     data::DataSource* ds_Ocorrencia;
 
     // --- single queries ---
+    // The two parameter rows (see the top of this file): same statement,
+    // each opened for its one company only.
     data::Query* Q_Parametros;
+    data::Query* lotCompanyParameters;
+    // The lot list company's purchase-order rules.
     data::Query* Q_ParametrosCompraGado;
     data::Query* Q_SiglaRastreabilidade;
     // editing rules
@@ -212,17 +228,89 @@ public:
     data::Query* Q_FaixaAnimaisAbatidos;
     data::Query* Q_Gta;
     data::Query* Q_VerificaDesclassificacao;
-    // anomaly storage
+    // anomaly storage and removal
     data::Query* Q_InseriAnomaliaDIA;
     data::Query* Q_ReprocessaPontosControle;
+    data::Query* Q_ExcluiAnomaliaDIA = nullptr;
+    data::Query* Q_ClassificaPH = nullptr;
+    // sequence moves
+    data::Query* Q_AdiantaSequencia = nullptr;
+    data::Query* Q_RetardaSequencia = nullptr;
+    // classification labels
+    data::Query* Q_Campos = nullptr;
+    data::Query* Q_SQL = nullptr;
 
-    // --- window state other windows set ---
+    // ===== window state other windows set =====
     int vVersaoRastreabilidade = 0;
     bool vAtualizarHistoricoAnomalia = false;
     QString porta;
     bool p_MarcouEtiqueta = false;
 
-    // --- routines the rest of the window uses ---
+    // The lot as last read (see lot_snapshot.h).
+    const LotSnapshot& lot() const { return lot_; }
+    const TSiglaRastreabilidade& siglaRastreabilidade() const { return SiglaRastreabilidade; }
+    const QString& ultimoPontoControle() const { return vUltimoPontoControle; }
+    const QString& tipoSequenciaAbate() const { return vTipoSequenciaAbate; }
+    double idRegistroAbate() const { return id_registro_abate; }
+
+    // ===== handlers =====
+    // --- the animal list (lot_detail_datasets.cpp, lot_detail_loading.cpp,
+    // lot_detail_lookups.cpp, lot_detail_posting.cpp) ---
+    void Q_BrincosAfterOpen(data::Query& DataSet);
+    void dsp_BrincosGetTableName(data::Provider& Sender, data::Query& DataSet, QString& TableName);
+    void cds_BrincosAfterScroll(data::ClientDataSet& DataSet);
+    void cds_BrincosBeforeClose(data::ClientDataSet& DataSet);
+    void cds_BrincosBeforePost(data::ClientDataSet& DataSet);
+    void cds_BrincosAfterPost(data::ClientDataSet& DataSet);
+    void cds_BrincosAfterInsert(data::ClientDataSet& DataSet);
+    void cds_BrincosBeforeDelete(data::ClientDataSet& DataSet);
+    void cds_BrincosAfterDelete(data::ClientDataSet& DataSet);
+    void cds_BrincosReconcileError(data::ClientDataSet& DataSet, data::ReconcileError& E,
+                                   data::UpdateKind UpdateKind, data::ReconcileAction& Action);
+    void DTVGtaNUMERO_DIAPropertiesInitPopup();
+    void DTVGtaNUMERO_BRINCOPropertiesInitPopup();
+    void DTVGtaColumn2PropertiesCloseUp();
+    // --- the anomaly tab (lot_detail_anomalies.cpp, lot_detail_anomaly_removal.cpp) ---
+    void Q_HistoricoAnomaliaAfterOpen(data::Query& DataSet);
+    void b_adicionaAnomaliaClick();
+    void cds_HistoricoAnomaliaAfterInsert(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaAfterCancel(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaBeforePost(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaAfterPost(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaBeforeDelete(data::ClientDataSet& DataSet);
+    void cds_HistoricoAnomaliaAfterDelete(data::ClientDataSet& DataSet);
+    void SpeedButton1Click();
+    void b_ExcluiAnomaliaClick();
+    void cxGrid1DBTableView1PontoControlePropertiesValidate(const QString& displayValue);
+    void cxGrid1DBTableView1Column1PropertiesButtonClick();
+    void cxGrid1DBTableView1Column1PropertiesValidate(QVariant& value);
+    void avPesquisa2Click();
+    // --- the occurrence tab (lot_detail_occurrences.cpp) ---
+    void Q_OcorrenciaQualidadeAfterOpen(data::Query& DataSet);
+    void PageControl1Change();
+    void cds_OcorrenciaQualidadeAfterInsert(data::ClientDataSet& DataSet);
+    void cds_OcorrenciaQualidadeAfterCancel(data::ClientDataSet& DataSet);
+    void cds_OcorrenciaQualidadeBeforePost(data::ClientDataSet& DataSet);
+    void cds_OcorrenciaQualidadeAfterPost(data::ClientDataSet& DataSet);
+    void cds_OcorrenciaQualidadeAfterDelete(data::ClientDataSet& DataSet);
+    void btnInserirOcorrenciasClick();
+    void btnSalvarOcorrenciaClick();
+    void btnExcluirOcorrenciasClick();
+    // --- side buttons: sequence, marking, deletion, labels, graphics, leaving
+    // (lot_detail_sequence.cpp, lot_detail_selection.cpp,
+    // lot_detail_printing.cpp, lot_detail_graphics.cpp) ---
+    void b_AdiantaSeqClick();
+    void b_RetardaSeqClick();
+    void b_ExcluiClick();
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void cbEtiquetasPropertiesEditValueChanged();
+    void b_ImprimeClick();
+    void B_CarregarGRFClick();
+    void B_SairClick() override;
+
+    // ===== rules and routines the rest of the window uses =====
     // Fills SiglaRastreabilidade from the destination's traceability codes.
     void CarregaSiglaRastreabilidade(double idDestino);
     // Reopens the DIA and ear-tag lists for the animal current now (the
@@ -263,194 +351,10 @@ public:
     // marked, in view order.
     std::vector<int> markedRecords() const;
 
-    const TSiglaRastreabilidade& siglaRastreabilidade() const { return SiglaRastreabilidade; }
-    const QString& ultimoPontoControle() const { return vUltimoPontoControle; }
-    const QString& tipoSequenciaAbate() const { return vTipoSequenciaAbate; }
-    double idRegistroAbate() const { return id_registro_abate; }
-
-    // --- handlers ---
-    void Q_BrincosAfterOpen(data::Query& DataSet);
-    void dsp_BrincosGetTableName(data::Provider& Sender, data::Query& DataSet, QString& TableName);
-    void cds_BrincosAfterScroll(data::ClientDataSet& DataSet);
-    void cds_BrincosBeforeClose(data::ClientDataSet& DataSet);
-    void DTVGtaNUMERO_DIAPropertiesInitPopup();
-    void DTVGtaNUMERO_BRINCOPropertiesInitPopup();
-    void Q_HistoricoAnomaliaAfterOpen(data::Query& DataSet);
-    // lot_detail_anomalies.cpp
-    void b_adicionaAnomaliaClick();
-    void cds_HistoricoAnomaliaAfterInsert(data::ClientDataSet& DataSet);
-    void cds_HistoricoAnomaliaAfterCancel(data::ClientDataSet& DataSet);
-    void cds_HistoricoAnomaliaBeforePost(data::ClientDataSet& DataSet);
-    void cds_HistoricoAnomaliaAfterPost(data::ClientDataSet& DataSet);
-    void SpeedButton1Click();
-    void cxGrid1DBTableView1PontoControlePropertiesValidate(const QString& displayValue);
-    void cxGrid1DBTableView1Column1PropertiesButtonClick();
-    void cxGrid1DBTableView1Column1PropertiesValidate(QVariant& value);
-    void avPesquisa2Click();
-    void Q_OcorrenciaQualidadeAfterOpen(data::Query& DataSet);
-    void cds_BrincosBeforePost(data::ClientDataSet& DataSet);
-    void cds_BrincosAfterPost(data::ClientDataSet& DataSet);
-    void cds_BrincosAfterInsert(data::ClientDataSet& DataSet);
-    void cds_BrincosBeforeDelete(data::ClientDataSet& DataSet);
-    void cds_BrincosAfterDelete(data::ClientDataSet& DataSet);
-    void cds_BrincosReconcileError(data::ClientDataSet& DataSet, data::ReconcileError& E,
-                                   data::UpdateKind UpdateKind, data::ReconcileAction& Action);
-    void DTVGtaColumn2PropertiesCloseUp();
-    void B_CarregarGRFClick();  // lot_detail_graphics.cpp
-
-    // --- sequence moves, marking, deletion, leaving; anomaly removal;
-    // quality occurrences (lot_detail_sequence.cpp, lot_detail_selection.cpp,
-    // lot_detail_anomaly_removal.cpp, lot_detail_occurrences.cpp) ---
-    data::Query* Q_AdiantaSequencia = nullptr;
-    data::Query* Q_RetardaSequencia = nullptr;
-    data::Query* Q_ExcluiAnomaliaDIA = nullptr;
-    data::Query* Q_ClassificaPH = nullptr;
-    void b_AdiantaSeqClick();
-    void b_RetardaSeqClick();
-    void b_ExcluiClick();
-    void b_SelecionarTodosClick();
-    void b_DesmarcarTodosClick();
-    void b_InverterSelecaoClick();
-    void cbEtiquetasPropertiesEditValueChanged();
-    void B_SairClick() override;
-    void b_ExcluiAnomaliaClick();
-    void cds_HistoricoAnomaliaBeforeDelete(data::ClientDataSet& DataSet);
-    void cds_HistoricoAnomaliaAfterDelete(data::ClientDataSet& DataSet);
-    void PageControl1Change();
-    void cds_OcorrenciaQualidadeAfterInsert(data::ClientDataSet& DataSet);
-    void cds_OcorrenciaQualidadeAfterCancel(data::ClientDataSet& DataSet);
-    void cds_OcorrenciaQualidadeBeforePost(data::ClientDataSet& DataSet);
-    void cds_OcorrenciaQualidadeAfterPost(data::ClientDataSet& DataSet);
-    void cds_OcorrenciaQualidadeAfterDelete(data::ClientDataSet& DataSet);
-    void btnInserirOcorrenciasClick();
-    void btnSalvarOcorrenciaClick();
-    void btnExcluirOcorrenciasClick();
-
-protected:
-    void FormCreate() override;
-    void FormShow() override;
-
-private:
-    void buildLayout();
-    void buildDatasets();
-    void bindHeader();
-    void unbindHeader();
-    // Grid editing, mark column, width and the buttons the operator may use.
-    void applyPermissions();
-    // One reopen of the anomaly history for the current animal.
-    void reloadAnomalies();
-    // Reads one parameter set of Q_Parametros for `company`.
-    void openParametros(const QVariant& company);
-    QVariant currentAnimal() const;
-    // A query the window owns, on the main connection.
-    data::Query* makeQuery(const QString& name, const QString& sql);
-    // The statements of the editing rules, the anomaly routines and the DIA check.
-    void buildAnomalyStatements();
-    void buildPostingStatements();
-    void buildDiaStatements();
-    // The anomaly tab's dataset events, buttons and column handlers.
-    void wireAnomalyTab();
-    // The condition a reason's visibility flag adds at a control point
-    // (none for an unknown or empty point).
-    static QString visibilityCondition(const QString& ponto);
-    // A column of the kept Q_Parametros row (null without a row).
-    QVariant parametro(const char* field) const;
-    void buildStorageStatements();
-    // The DIA anomaly record of a pen anomaly (once per DIA and reason).
-    void insereAnomaliaDia(double idDia, const QVariant& resultado, const QString& motivo);
-    // The anomaly just stored, added to every other marked animal.
-    void insereAnomaliaMarcados();
-    // The lot list read again and back on the lot; raises when the lot is gone.
-    void reloadLotList();
-    // Writes the animal list's pending changes; a refused change discards
-    // them all, reads the row again and raises the server's message.
-    void applyAnimalChanges();
-    // The DIA typed into the row, resolved among the lot's DIAs.
-    void resolveDia(data::ClientDataSet& row);
-    // Refuses an ear tag with blanks or lower-case letters.
-    void checkEarTag(data::ClientDataSet& row);
-    // A changed destination of band A or B: the refusals, then the writes.
-    void checkDestination(data::ClientDataSet& row, bool bandB, bool bandsOn);
-    void writeDestination(data::ClientDataSet& row, bool bandB, bool bandsOn);
-    void checkAge(data::ClientDataSet& row);
-    // The two phases of ValidaDadosDIA: the duplicate refusals, the motives.
-    void validaDadosDIADuplicados();
-    void validaDadosDIAMotivos();
-    void settleMotive(const QString& motivo, bool valida, bool desclassifica, const QString& resultado);
-
-    // --- sequence moves, marking, deletion, leaving; anomaly removal;
-    // quality occurrences ---
-    // A marked row of the grid view, read before a loop starts: a loop may
-    // read the animal list again, which clears the marks.
-    struct MarkedAnimal {
-        QVariant id, idDia, cracha;
-    };
-    // Record indexes of the animal list in the grid view's row order.
-    std::vector<int> shownRecords() const;
-    void wireSelection();
-    void buildSequenceStatements();
-    void wireAnomalyRemoval();
-    void wireOccurrences();
-    void moveSequence(data::Query& statement);
-    // Sets every shown animal's mark: 1, 0, or the inverse (-1).
-    void setMarks(int mark);
-    // Walks the marked animals with `caption` and the gauge showing; the
-    // animal list stands on each one when `perAnimal` runs. The starting
-    // animal is current again afterwards, also when a step fails.
-    void forEachMarkedAnimal(const QString& caption, const std::function<void(const MarkedAnimal&)>& perAnimal);
-    // The refusals of removing `motivo` from the current animal.
-    void checkAnomalyRemoval(const QString& motivo);
-    void excluiAnomaliaDia(const QVariant& idDia, const QString& motivo);
-    // Steps shared by the single and the multi-record removal, on the
-    // current anomaly row of the current animal; the animal's id.
-    double removeCurrentAnomaly();
-    void insereOcorrenciaMarcados(const QVariant& codigo, const QVariant& banda, const QVariant& ocorrencia);
-    void excluiOcorrenciaMarcados();
-    bool CloseQuery() override;
-    // What the before-delete of an anomaly row keeps for its after-step.
-    QString removedPonto_, removedMotivo_;
-    QVariant removedAnimal_, removedDia_;
-    // The new occurrence row being posted repeats one the animal has.
-    bool repeatedOccurrence_ = false;
-
-    // Working state of the editing, anomaly, DIA and label rules.
-    QString vTipoSequenciaAbate;
-    TSiglaRastreabilidade SiglaRastreabilidade;
-    QString vUltimoPontoControle;
-    double id_registro_abate = 0;
-    bool vInserindoVariasAnomalia = false;
-    bool vInserindoEmMultiplosRegistrosAnomalias = false;
-    bool vInserindoEmMultiplosRegistrosOcorrencia = false;
-    bool vModoInsert = false;
-    TMotivoDesclassificacao* MotivoDesclassificacao = nullptr;
-    bool validaAnomaliaDIA = false, validaAnomaliaSEXO = false, validaAnomaliaIDADE = false,
-         validaAnomaliaRACA = false;
-    bool desclassificaDIA = false, desclassificaSEXO = false, desclassificaIDADE = false,
-         desclassificaRACA = false;
-    QString resultadoDesclassificacaoDIA, resultadoDesclassificacaoSexo, resultadoDesclassificacaoIdade,
-        resultadoDesclassificacaoRaca, formaClassificacao;
-    QByteArray TempSQL;
-    QString reconcileMessage_;
-    bool reloadingAnimals_ = false;
-
-    // The lot list the header is bound to, and its subscription.
-    // The lot list whose current lot the header shows. Kept as a plain object
-    // (and its data source apart): the list's data source can still report
-    // while the list itself is being torn down.
-    QPointer<QObject> headerSource_;
-    data::DataSource* headerDataSource_ = nullptr;
-    int headerHandle_ = 0;
-
-    std::vector<std::unique_ptr<data::Query>> queries_;
-    std::vector<std::unique_ptr<data::Provider>> providers_;
-    std::vector<std::unique_ptr<data::ClientDataSet>> datasets_;
-    std::vector<std::unique_ptr<data::DataSource>> sources_;
-
     // --- classification labels (lot_detail_printing.cpp) ---
     // Composing a carcass's labels writes to a sink and marks nothing, so a
     // preview composes exactly what printing sends; printing is composing to
     // the port, then marking.
-public:
     // A ticked animal as the labels read it, found by its ID_REGISTRO_ABATE.
     struct EtiquetaRegistro {
         double idRegistroAbate = 0;
@@ -458,9 +362,6 @@ public:
         QVariant idCarcacaPesagem;  // its weighing, for layouts that ask for it
         int imprimiu = 0;           // printed before (IMPRIMIU)
     };
-    data::Query* Q_Campos = nullptr;
-    data::Query* Q_SQL = nullptr;
-    void b_ImprimeClick();
     // The ticked animals in the grid's shown order.
     std::vector<EtiquetaRegistro> registrosMarcados() const;
     // Prints one animal's labels to `porta`, then marks it as printed.
@@ -482,13 +383,137 @@ public:
     // second copy when `imprimiu` is not 0.
     void MarcarImpressao(const QString& cracha, int imprimiu, double empresa, const QDate& dataAbate);
 
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    bool CloseQuery() override;
+
 private:
+    // ===== helpers: construction (lot_detail_datasets.cpp, lot_detail_layout.cpp and each rule's file) =====
+    // A query the window owns, on the main connection.
+    data::Query* makeQuery(const QString& name, const QString& sql);
+    void buildDatasets();
+    void buildLayout();
+    // The statements of the editing rules, the anomaly routines, the DIA
+    // check, the anomaly storage, the sequence moves and the labels.
+    void buildAnomalyStatements();
+    void buildPostingStatements();
+    void buildDiaStatements();
+    void buildStorageStatements();
+    void buildSequenceStatements();
     void buildLabelPrinting();
-    // Binds the lot list's day, company and the animal's values into Q_SQL.
+    // Each group's dataset events, buttons and column handlers.
+    void wireAnomalyTab();
+    void wireSelection();
+    void wireAnomalyRemoval();
+    void wireOccurrences();
+
+    // ===== helpers: the lot and the show (lot_detail_loading.cpp, lot_detail_layout.cpp) =====
+    // The lot's row into the snapshot; the header follows it.
+    void readLot();
+    // The same before a post that counts; raises when the lot is gone.
+    void refreshLot();
+    // The header labels from the snapshot.
+    void showHeader();
+    // Grid editing, mark column, width and the buttons the operator may use.
+    void applyPermissions();
+    // One reopen of the anomaly history for the current animal.
+    void reloadAnomalies();
+    QVariant currentAnimal() const;
+    // A column of the kept Q_Parametros row (null without a row).
+    QVariant parametro(const char* field) const;
+
+    // ===== helpers: rules (one group per rule file) =====
+    // --- posting and destination ---
+    // Writes the animal list's pending changes; a refused change discards
+    // them all, reads the row again and raises the server's message.
+    void applyAnimalChanges();
+    // The DIA typed into the row, resolved among the lot's DIAs.
+    void resolveDia(data::ClientDataSet& row);
+    // Refuses an ear tag with blanks or lower-case letters.
+    void checkEarTag(data::ClientDataSet& row);
+    // A changed destination of band A or B: the refusals, then the writes.
+    void checkDestination(data::ClientDataSet& row, bool bandB, bool bandsOn);
+    void writeDestination(data::ClientDataSet& row, bool bandB, bool bandsOn);
+    void checkAge(data::ClientDataSet& row);
+    // --- DIA check: the two phases of ValidaDadosDIA ---
+    void validaDadosDIADuplicados();
+    void validaDadosDIAMotivos();
+    void settleMotive(const QString& motivo, bool valida, bool desclassifica, const QString& resultado);
+    // --- anomaly tab ---
+    // The condition a reason's visibility flag adds at a control point
+    // (none for an unknown or empty point).
+    static QString visibilityCondition(const QString& ponto);
+    // The DIA anomaly record of a pen anomaly (once per DIA and reason).
+    void insereAnomaliaDia(double idDia, const QVariant& resultado, const QString& motivo);
+    // The anomaly just stored, added to every other marked animal.
+    void insereAnomaliaMarcados();
+    // --- sequence moves, marking, deletion, anomaly removal, occurrences ---
+    // A marked row of the grid view, read before a loop starts: a loop may
+    // read the animal list again, which clears the marks.
+    struct MarkedAnimal {
+        QVariant id, idDia, cracha;
+    };
+    // Record indexes of the animal list in the grid view's row order.
+    std::vector<int> shownRecords() const;
+    void moveSequence(data::Query& statement);
+    // Sets every shown animal's mark: 1, 0, or the inverse (-1).
+    void setMarks(int mark);
+    // Walks the marked animals with `caption` and the gauge showing; the
+    // animal list stands on each one when `perAnimal` runs. The starting
+    // animal is current again afterwards, also when one animal fails.
+    void forEachMarkedAnimal(const QString& caption, const std::function<void(const MarkedAnimal&)>& perAnimal);
+    // The refusals of removing `motivo` from the current animal.
+    void checkAnomalyRemoval(const QString& motivo);
+    void excluiAnomaliaDia(const QVariant& idDia, const QString& motivo);
+    // What the single and the multi-record removal share, on the current
+    // anomaly row of the current animal; the animal's id.
+    double removeCurrentAnomaly();
+    void insereOcorrenciaMarcados(const QVariant& codigo, const QVariant& banda, const QVariant& ocorrencia);
+    void excluiOcorrenciaMarcados();
+    // --- labels ---
+    // Binds the list's day, company and the animal's values into Q_SQL.
     void bindLabelParams(const EtiquetaRegistro& registro);
     // The field-based layout's lines, once per copy, over one opening of the sink.
     void printFieldLayout(const EtiquetaRegistro& registro, const QString& statement, int copias, int idLayout,
                           labels::LabelSink& sink, ui::Gauge* gauge, bool stampUsage);
+
+    // ===== state =====
+    // The lot (its selection given at creation, or taken at show).
+    LotSnapshot lot_;
+    bool selectionGiven_ = false;
+    data::Query* lotRow_ = nullptr;
+
+    // Working state of the editing, anomaly, DIA and label rules.
+    QString vTipoSequenciaAbate;
+    TSiglaRastreabilidade SiglaRastreabilidade;
+    QString vUltimoPontoControle;
+    double id_registro_abate = 0;
+    bool vInserindoVariasAnomalia = false;
+    bool vInserindoEmMultiplosRegistrosAnomalias = false;
+    bool vInserindoEmMultiplosRegistrosOcorrencia = false;
+    bool vModoInsert = false;
+    TMotivoDesclassificacao* MotivoDesclassificacao = nullptr;
+    bool validaAnomaliaDIA = false, validaAnomaliaSEXO = false, validaAnomaliaIDADE = false,
+         validaAnomaliaRACA = false;
+    bool desclassificaDIA = false, desclassificaSEXO = false, desclassificaIDADE = false,
+         desclassificaRACA = false;
+    QString resultadoDesclassificacaoDIA, resultadoDesclassificacaoSexo, resultadoDesclassificacaoIdade,
+        resultadoDesclassificacaoRaca, formaClassificacao;
+    QByteArray TempSQL;
+    QString reconcileMessage_;
+    bool reloadingAnimals_ = false;
+    // What the before-delete of an anomaly row keeps for its after-step.
+    QString removedPonto_, removedMotivo_;
+    QVariant removedAnimal_, removedDia_;
+    // The new occurrence row being posted repeats one the animal has.
+    bool repeatedOccurrence_ = false;
+
+    // Owned statements and lists, released in reverse order.
+    std::vector<std::unique_ptr<data::Query>> queries_;
+    std::vector<std::unique_ptr<data::Provider>> providers_;
+    std::vector<std::unique_ptr<data::ClientDataSet>> datasets_;
+    std::vector<std::unique_ptr<data::DataSource>> sources_;
 };
 
 // The library-wide reference to the lot detail window being shown.

@@ -52,6 +52,26 @@ bool TF_ManutencaoBrincos::companyPermitted(const QVariant& company) const
     return !data::isNull(cds_Empresa->lookup(QStringLiteral("CODIGO_EMPRESA"), company, QStringLiteral("CODIGO_EMPRESA")));
 }
 
+LotSelection TF_ManutencaoBrincos::lotSelection() const
+{
+    LotSelection s;
+    if (Main_CDS->active() && !Main_CDS->isEmpty()) s.lotId = Main_CDS->fieldByName(QStringLiteral("ID_LOTE_ABATE")).value();
+    s.company = selectedCompany();
+    s.day = cxDateEditDataAbate->Date();
+    s.editable = Permitido;
+    s.mayPrint = PermiteImprimir();
+    s.mayReorganize = PermiteReorganizar();
+    // Read by position: the company box keeps the list's cursor on its choice.
+    if (cds_Empresa->active()) {
+        const int code = cds_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).index();
+        for (int r = 0; r < cds_Empresa->recordCount(); ++r) {
+            const QVariant v = cds_Empresa->valueAt(r, code);
+            if (!data::isNull(v)) s.permittedCompanies << data::valueToFloat(v);
+        }
+    }
+    return s;
+}
+
 void TF_ManutencaoBrincos::FormShow()
 {
     TCF_EntryGrid7::FormShow();
@@ -137,7 +157,7 @@ void TF_ManutencaoBrincos::B_AlteraClick()
     // The filter panel's clear closes the list but leaves the button as it
     // was: without a current lot there is nothing to open.
     if (!Main_CDS->active() || Main_CDS->isEmpty()) return;
-    auto* detail = new TF_ManutencaoBrincosDetalhe();
+    auto* detail = new TF_ManutencaoBrincosDetalhe(lotSelection());
     F_ManutencaoBrincosDetalhe = detail;
     // Released once pending window messages are processed, also on failure.
     struct Release {
@@ -148,8 +168,6 @@ void TF_ManutencaoBrincos::B_AlteraClick()
             w->deleteLater();
         }
     } release{detail};
-    detail->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE"))
-        .setAsInteger(Main_CDS->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asInteger());
     detail->ShowModal();
 }
 
@@ -195,7 +213,16 @@ void TF_ManutencaoBrincos::b_DesfazerReorganizacaoClick()
 
 void TF_ManutencaoBrincos::b_historicoReorganizacaoClick()
 {
-    auto history = std::make_unique<TF_ManutencaoBrincoHistoricoSequencia>(this);
+    // The company selected in the box; the company list's current row counts
+    // only while one is (with none, it is just the first company).
+    SequenceHistoryDay day;
+    day.day = cxDateEditDataAbate->Date();
+    if (!data::isNull(DBLookupComboBoxEmpresa->KeyValue()) && cds_Empresa->active() && !cds_Empresa->isEmpty()) {
+        const QVariant code = cds_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+        if (!data::isNull(code)) day.company = data::valueToFloat(code);
+        day.companyName = cds_Empresa->fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
+    }
+    auto history = std::make_unique<TF_ManutencaoBrincoHistoricoSequencia>(day, this);
     F_ManutencaoBrincoHistoricoSequencia = history.get();
     struct ClearReference {
         ~ClearReference() { F_ManutencaoBrincoHistoricoSequencia = nullptr; }

@@ -17,6 +17,11 @@ TF_ManutencaoBrincos& lotList()
     return *F_ManutencaoBrincos;
 }
 
+LotSelection currentLotListSelection()
+{
+    return lotList().lotSelection();
+}
+
 TF_ManutencaoBrincos::TF_ManutencaoBrincos(QWidget* owner) : TCF_EntryGrid7(mainConnection(), owner)
 {
     setObjectName(QStringLiteral("F_ManutencaoBrincos"));

@@ -6,24 +6,14 @@
 // on the server or undoes that; opens the history of those changes. Every
 // statement runs on the connection module's DBXConnection.
 //
-// Contract with the other windows (they reach this one through the
-// library-wide F_ManutencaoBrincos and read exactly these members):
-//  - Main_CDS, current row: ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO,
-//    CODIGO_EMPRESA, DATA, SIGLA_PROCEDENCIA, UTILIZA_CRONOLOGIA,
-//    ID_DESTINO_ABATE, ABATE_ENCERRADO: the lot being maintained;
-//  - Main_DTS (SEQUENCIA, PECUARISTA, PROPRIEDADE_RURAL): header labels;
-//  - ds_Empresa (current row CODIGO_EMPRESA, RAZAO_SOCIAL): the selected
-//    company (the combo keeps the list's cursor on it) while the combo's
-//    KeyValue() is not null; with none selected the row means nothing;
-//  - DBLookupComboBoxEmpresa->KeyValue() and cxDateEditDataAbate->Date():
-//    the company and the slaughter date;
-//  - Permitido: whether the detail window is editable;
-//  - Q_VerificaPermissao fields PERMITE_REORGANIZAR_SEQ_ABATE and
-//    PERMITE_IMP_ETQ_MAN_BRINCO (read once per show; an operator without a
-//    staff row has neither: use PermiteReorganizar() / PermiteImprimir(),
-//    which read a missing row as 0).
+// The windows it opens get what they read at creation, through their own
+// constructors: the detail window a LotSelection (lotSelection(): the
+// current lot, the company and day, the operator's rights), the history
+// window the selected company and day. None of them includes this header or
+// reads this window's datasets.
 #include "components/filter_panel.h"
 #include "components/db_lookup_combo.h"
+#include "eartag/lot_snapshot.h"
 #include "forms/entry_grid_form.h"
 #include "platform/ui/grid_view.h"
 
@@ -82,6 +72,9 @@ public:
     // Whether the login may work for `company`: the company box offers it
     // (ARVEN.PERMISSAO_EMPRESA). False before the list opens.
     bool companyPermitted(const QVariant& company) const;
+    // The current lot with the company, the day and the operator's rights,
+    // as the detail window is given it.
+    LotSelection lotSelection() const;
 
     // --- handlers ---
     void PassaParametroMainQry();
@@ -122,8 +115,8 @@ private:
 // The library-wide reference to the most recently created lot list.
 extern TF_ManutencaoBrincos* F_ManutencaoBrincos;
 
-// F_ManutencaoBrincos for the windows that read the lot being maintained;
-// throws when no lot list exists (they are never opened without one).
+// F_ManutencaoBrincos where a caller needs the current lot list; throws
+// when none exists.
 TF_ManutencaoBrincos& lotList();
 
 }  // namespace arven

@@ -1,7 +1,6 @@
 #include "eartag/sequence_history_window.h"
 
 #include "eartag/grid_styles.h"
-#include "eartag/lot_list_window.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/ui/application.h"
@@ -14,8 +13,9 @@ namespace arven {
 
 TF_ManutencaoBrincoHistoricoSequencia* F_ManutencaoBrincoHistoricoSequencia = nullptr;
 
-TF_ManutencaoBrincoHistoricoSequencia::TF_ManutencaoBrincoHistoricoSequencia(QWidget* owner)
-    : TCF_Single_Form7(owner)
+TF_ManutencaoBrincoHistoricoSequencia::TF_ManutencaoBrincoHistoricoSequencia(const SequenceHistoryDay& day,
+                                                                             QWidget* owner)
+    : TCF_Single_Form7(owner), day_(day)
 {
     setObjectName(QStringLiteral("F_ManutencaoBrincoHistoricoSequencia"));
     setCaption(QStringLiteral("Histórico de Reorganização da Sequência de Abate"));
@@ -149,35 +149,18 @@ void TF_ManutencaoBrincoHistoricoSequencia::tabSequenciaChange()
 
 void TF_ManutencaoBrincoHistoricoSequencia::reload()
 {
-    TF_ManutencaoBrincos& list = lotList();
     cds_RegistroAbate->close();
     Q_RegistroAbate->paramByName(QStringLiteral("REORGANIZAR_SEQUENCIA")).setValue(tabSequencia->currentIndex() == 0 ? 1 : 0);
-    const QDate day = list.cxDateEditDataAbate->Date();
     Q_RegistroAbate->paramByName(QStringLiteral("DATA_ABATE"))
-        .setValue(day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant());
-    // The company selected in the lot list; the list's current row counts
-    // only while one is (with none, it is just the first company).
-    QVariant company;
-    data::ClientDataSet* companies = list.ds_Empresa->dataSet();
-    if (!data::isNull(list.DBLookupComboBoxEmpresa->KeyValue()) && companies && companies->active() && !companies->isEmpty()) {
-        const QVariant v = companies->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
-        if (!data::isNull(v)) company = data::valueToFloat(v);
-    }
-    Q_RegistroAbate->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(company);
+        .setValue(day_.day.isValid() ? QVariant(QDateTime(day_.day, QTime(0, 0))) : QVariant());
+    Q_RegistroAbate->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(day_.company);
     cds_RegistroAbate->open();
     showHeader();
 }
 
 void TF_ManutencaoBrincoHistoricoSequencia::showHeader()
 {
-    QString company;
-    if (F_ManutencaoBrincos) {
-        data::ClientDataSet* companies = F_ManutencaoBrincos->ds_Empresa->dataSet();
-        if (!data::isNull(F_ManutencaoBrincos->DBLookupComboBoxEmpresa->KeyValue()) && companies && companies->active()
-            && !companies->isEmpty())
-            company = companies->fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
-    }
-    txtSeqAbate->setText(company);
+    txtSeqAbate->setText(day_.companyName);
     QString day;
     if (cds_RegistroAbate->active() && !cds_RegistroAbate->isEmpty())
         day = cds_RegistroAbate->fieldByName(QStringLiteral("DATA_ABATE")).displayText();

@@ -13,21 +13,29 @@
 #include "platform/data/query.h"
 #include "platform/ui/grid_view.h"
 
+#include <QDate>
 #include <QTabBar>
 #include <memory>
 
 namespace arven {
 
+// The day whose history is shown, as the lot list hands it over.
+struct SequenceHistoryDay {
+    QVariant company;     // the list's selected company, as a number (null: none)
+    QString companyName;  // its RAZAO_SOCIAL as the company box shows it
+    QDate day;            // the list's slaughter date
+};
+
 class TF_ManutencaoBrincoHistoricoSequencia : public TCF_Single_Form7 {
     Q_OBJECT
 
 public:
-    explicit TF_ManutencaoBrincoHistoricoSequencia(QWidget* owner = nullptr);
+    explicit TF_ManutencaoBrincoHistoricoSequencia(const SequenceHistoryDay& day, QWidget* owner = nullptr);
     ~TF_ManutencaoBrincoHistoricoSequencia() override;
 
     ui::Panel* Panel1;
     ui::Label* lblEmpresa;
-    ui::Label* txtSeqAbate;     // RAZAO_SOCIAL of the lot list's selected company
+    ui::Label* txtSeqAbate;     // RAZAO_SOCIAL of the selected company
     ui::Label* lblDataAbate;
     ui::Label* txtDataAbate;    // DATA_ABATE of the current history row
     QTabBar* tabSequencia;      // 0: by lot (whole day), 1: individually
@@ -54,6 +62,7 @@ private:
     std::unique_ptr<data::ClientDataSet> cds_;
     std::unique_ptr<data::DataSource> ds_;
     int ownRows_ = 0;
+    SequenceHistoryDay day_;
 };
 
 // The library-wide reference to the history window being shown.

@@ -69,4 +69,37 @@ for d in platform/* components forms search session eartag labels library host t
   [ -n "${allowed[$d]+x}" ] || fail "$d has no row in the layer table"
 done
 
+# Within eartag/, a window's files include only their own window's header,
+# the lot snapshot and the shared headers that are no window's; what a window
+# reads of another it is handed through that window's constructor. The one
+# exception is creating a window: the lot list creates the detail and the
+# history windows, the detail window its item window (the pairs below).
+# Files: lot_list_* (the lot list), lot_detail_* (the detail window),
+# detail_item_window.* and sequence_history_window.*; any other file is
+# shared and includes no window header.
+eartag_window_of() {
+  case "$(basename "$1")" in
+    lot_list_*) echo lot_list ;;
+    lot_detail_*) echo lot_detail ;;
+    detail_item_window.*) echo detail_item ;;
+    sequence_history_window.*) echo sequence_history ;;
+    *) echo shared ;;
+  esac
+}
+eartag_window_headers="lot_list lot_detail detail_item sequence_history"
+eartag_creates="lot_list>lot_detail lot_list>sequence_history lot_detail>detail_item"
+if [ -d eartag ]; then
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    inc=$(sed -E 's/.*#include[[:space:]]*"([^"]+)".*/\1/' <<<"${hit#*:}")
+    included=""
+    for w in $eartag_window_headers; do [ "$inc" = "eartag/${w}_window.h" ] && included=$w; done
+    [ -n "$included" ] || continue
+    own=$(eartag_window_of "$file")
+    [ "$own" = "$included" ] && continue
+    [[ " $eartag_creates " == *" $own>$included "* ]] && continue
+    fail "$file includes $inc (an eartag window's files include only their own window's header, the snapshot and shared headers)"
+  done < <(grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' eartag/*.h eartag/*.cpp 2>/dev/null)
+fi
+
 exit $status

@@ -25,7 +25,6 @@ TEST_P(DiaConsistency, RecordsOrRemovesTheDiaMotivesAndSetsTheLeadingOne)
     openOn(c.animal, c.setup);
     edit({});
     for (const auto& [f, v] : c.values) detail->cds_Brincos->fieldByName(QString::fromLatin1(f)).setValue(v);
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
     EXPECT_EQ(anomalies(c.animal), c.anomalies);
     EXPECT_EQ(rows(QStringLiteral("SELECT ID_DIA, MOTIVO_DESCLASSIFICACAO, ULTIMO_PONTO_ATUALIZADO FROM ARVEN_PEC.REGISTRO_ABATE "
@@ -84,7 +83,6 @@ TEST_F(LotDetailPostingTest, ChangingDiaAndEarTagTogetherRunsOnlyTheDiaDuplicate
     openOn(43);
     edit({{"NUMERO_DIA", QStringLiteral("DIA-D")}, {"NUMERO_BRINCO", QStringLiteral("BR7")}});
     data::TraceRecorder trace(Global_Library->DBXConnection);
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
     std::vector<QString> tipos;
     for (const data::TraceEntry& e : trace.entries())
@@ -114,7 +112,6 @@ TEST_F(LotDetailPostingTest, TheSexExceedsTheGtasOnlyWhenTheAnimalWasNotAlreadyC
     edit({{"SEXO", QStringLiteral("M")}});
     EXPECT_TRUE(w.ExcedeQuantidadeSexo(QStringLiteral("SEXO")));
     EXPECT_FALSE(w.ExcedeQuantidadeSexo(QStringLiteral("IDADE")));
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
     EXPECT_EQ(anomalies(43), QStringList{dia("S#D.I.A.")});
 

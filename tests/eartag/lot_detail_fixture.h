@@ -94,13 +94,13 @@ protected:
         return showDetail(lotId);
     }
 
-    // The detail window of `lotId` of the lot list already open.
+    // The detail window of `lotId` of the lot list already open, made as
+    // the lot list makes it.
     TF_ManutencaoBrincosDetalhe& showDetail(int lotId)
     {
         EXPECT_TRUE(window->Main_CDS->locate(QStringLiteral("ID_LOTE_ABATE"), lotId));
-        detail = std::make_unique<TF_ManutencaoBrincosDetalhe>();
+        detail = std::make_unique<TF_ManutencaoBrincosDetalhe>(window->lotSelection());
         F_ManutencaoBrincosDetalhe = detail.get();
-        detail->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(lotId);
         detail->initialize();
         detail->Show();
         return *detail;

@@ -37,3 +37,26 @@ TEST_F(LotDetailTest, CarregarGrfOpensThePackagesOfTheCompanysLayout)
     EXPECT_EQ(ticks, (QStringList{"0", "0", "0"}));
     EXPECT_TRUE(layouts.isEmpty());
 }
+
+// A login that may not work for its session company (2) keeps the lot list
+// company's parameters (1: bands on) for the editing rules; the button reads
+// the session company's layout without replacing them.
+TEST_F(LotDetailTest, CarregarGrfLeavesTheParametersTheEditingRulesKeep)
+{
+    login(QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), 2);
+    exec(QStringLiteral("INSERT INTO ARVEN_PEC.PARAMETROS (CODIGO_EMPRESA, LAYOUT_ETIQUETA_CLASSIFICACAO, "
+                        "UTILIZA_DESCLASSIFICACAO_BANDA) VALUES (2, 1, 0)"));
+    open();
+    dialogs.expectAny();  // today's unfinished slaughter of company 1
+    window->DBLookupComboBoxEmpresa->setKeyValue(1);
+    window->B_LocalizaClick();
+    TF_ManutencaoBrincosDetalhe& w = showDetail(40);
+    ASSERT_TRUE(w.ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA"));
+
+    ui::testing::ModalHooks hooks(ui::testing::gtestReporter());
+    hooks.on<TF_ImpressaoGRF7>([](TF_ImpressaoGRF7&) {});
+    w.B_CarregarGRF->Click();
+    ASSERT_EQ(hooks.runs(), 1);
+    EXPECT_TRUE(w.ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA"));
+    EXPECT_EQ(w.Q_Parametros->paramByName(QStringLiteral("EMPRESA")).value().toInt(), 1);
+}

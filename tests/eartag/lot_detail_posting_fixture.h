@@ -72,13 +72,6 @@ class LotDetailPostingTest : public LotDetailTest {
 protected:
     static void SetUpTestSuite() { createPlant(fillPostingPlant); }
 
-    // The warning the lot list gives each time it is read again on today's
-    // unfinished slaughter: every post that counts reads it again.
-    static QString todayWarning()
-    {
-        return QStringLiteral("Ainda não terminou o abate dos animais rastreados nesta data (13/12/2024) !");
-    }
-
     // Runs `sql` on the plant, then opens the detail window of lot 40 on `animal`.
     TF_ManutencaoBrincosDetalhe& openOn(int animal, const QStringList& setup = {})
     {

@@ -31,11 +31,11 @@ TEST_P(PostingRefusals, ShowTheMessageWriteNothingAndLeaveTheRowAsTheRuleSays)
 
     data::TraceRecorder trace(Global_Library->DBXConnection);
     dialogs.clear();
-    dialogs.expect(todayWarning()).expect(c.message);
+    dialogs.expect(c.message);
     EXPECT_FALSE(post());
     EXPECT_EQ(writes(trace), QStringList());
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(dialogs.records().size(), 2u);  // the message once, no second one
+    EXPECT_EQ(dialogs.records().size(), 1u);  // the message once, no second one
 
     if (c.cancelled) {
         EXPECT_EQ(cds.state(), data::DataSetState::Browse);
@@ -111,7 +111,6 @@ TEST_P(PostingDestination, RemovesTheOldAnomalyRecordsTheNewOneAndMovesTheWeighi
     edit({});
     for (const auto& [f, v] : c.values) detail->cds_Brincos->fieldByName(QString::fromLatin1(f)).setValue(v);
     data::TraceRecorder trace(Global_Library->DBXConnection);
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
     EXPECT_EQ(anomalies(41), c.anomalies);
     EXPECT_EQ(rows(QStringLiteral("SELECT ID_TIPIFICACAO_GADO, ID_TIPIFICACAO_GADO_B FROM ARVEN_PEC.CARCACA_PESAGEM")),
@@ -157,7 +156,6 @@ TEST_F(LotDetailPostingTest, AnAnimalWithoutWeighingUpdatesNoWeighing)
     openOn(42);
     edit({{"ID_TIPIFICACAO", 4}});
     data::TraceRecorder trace(Global_Library->DBXConnection);
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
     bool sent = false;
     for (const data::TraceEntry& e : trace.entries()) {
@@ -174,7 +172,6 @@ TEST_F(LotDetailPostingTest, ARowStillWithoutAnAgeCanBeCorrectedOtherwise)
 {
     openOn(42, {QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_IDADE = NULL WHERE ID_REGISTRO_ABATE = 42")});
     edit({{"ID_TIPIFICACAO", 4}});
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
     EXPECT_EQ(rows(QStringLiteral("SELECT ID_TIPIFICACAO, ID_IDADE FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 42")),
               QStringList{QStringLiteral("4|NULL")});
@@ -192,7 +189,6 @@ TEST_F(LotDetailPostingTest, TogglingOnlyTheMarkSendsNothingAndWaitsForTheNextPo
 
     // The next post that counts writes both and comes back on the same animal.
     edit({{"ID_RACA", 2}});
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
     EXPECT_EQ(w.cds_Brincos->changeCount(), 0);
     EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asInteger(), 42);
@@ -205,7 +201,6 @@ TEST_F(LotDetailPostingTest, ACountingPostCompletesTheRowClassifiesAndReloadsOnc
     TF_ManutencaoBrincosDetalhe& w = openOn(43);
     edit({{"SEXO", QStringLiteral("F")}});
     data::TraceRecorder trace(Global_Library->DBXConnection);
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
     // Applied by key, classified in order, the list read once more, on the same animal.
     const QStringList order{QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE"), QStringLiteral("Classifica_cronologia"),
@@ -236,7 +231,6 @@ TEST_F(LotDetailPostingTest, AnAnomalyRowLeftOpenInTheTabIsWrittenWithThePost)
                                      {"BANDA", QStringLiteral("AB")}, {"MANUAL", 1}})
         tab.fieldByName(QString::fromLatin1(f)).setValue(v);
     edit({{"SITUACAO", QStringLiteral("Não Conforme")}});
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
     EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("HEM|AB|CUR|EX")});
     // The tab shows the animal's rows as the server has them now.
@@ -263,7 +257,6 @@ TEST_P(PostingChronology, TraceabilityOneChecksAnimalsWithADiaOrTheSbExTag)
     edit({});
     for (const auto& [f, v] : c.values) detail->cds_Brincos->fieldByName(QString::fromLatin1(f)).setValue(v);
     data::TraceRecorder trace(Global_Library->DBXConnection);
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
     EXPECT_EQ(trace.countContaining(QStringLiteral("VERIFICA_CRONOLOGIA")), c.checks);
     EXPECT_EQ(trace.countContaining(QStringLiteral("COUNT(*) QUANTIDADE")), 0);  // no DIA check in version 1
@@ -287,7 +280,7 @@ TEST_F(LotDetailPostingTest, ClosingTheAgeDropDownPostsAtOnce)
     EXPECT_EQ(trace.count(), 0);
     // A refused age stays in the row, still being edited.
     edit({{"ID_IDADE", 2}});
-    dialogs.expect(todayWarning()).expect(QStringLiteral("Idade não permitida para o gênero informado"));
+    dialogs.expect(QStringLiteral("Idade não permitida para o gênero informado"));
     EXPECT_THROW(w.DTVGtaColumn2->OnCloseUp(*w.DTVGtaColumn2), EAbort);
     EXPECT_EQ(w.cds_Brincos->state(), data::DataSetState::Edit);
 }
@@ -347,7 +340,6 @@ TEST_F(LotDetailPostingTest, ARefusedChangeDiscardsEveryPendingChangeAndRaisesTh
     edit({{"ID_RACA", 2}});
     data::TraceRecorder trace(Global_Library->DBXConnection);
     dialogs.clear();
-    dialogs.expect(todayWarning());
     QString message;
     try {
         cds.post();
@@ -355,7 +347,7 @@ TEST_F(LotDetailPostingTest, ARefusedChangeDiscardsEveryPendingChangeAndRaisesTh
         message = e.message();
     }
     EXPECT_FALSE(message.isEmpty());
-    EXPECT_EQ(dialogs.records().size(), 1u);  // only the lot list's: the error is raised once, for the application to show
+    EXPECT_TRUE(dialogs.records().empty());  // the error is raised once, for the application to show
     EXPECT_EQ(cds.changeCount(), 0);
     EXPECT_EQ(trace.countContaining(QStringLiteral("Classifica_")), 0);
     // The current row read again: it is gone; the waiting badge was dropped too.

@@ -563,5 +563,35 @@ TEST_F(LotDetailPrintingTest, PreviewWithNothingTickedShowsThePrintingsErrorAndN
     EXPECT_TRUE(ports.ports.isEmpty());
 }
 
+// The labels read the lot list company's parameters (1: bands on); the
+// editing rules keep the session company's (2, without parameters: bands
+// off). Printing leaves the rules' row as it was: a band-B change posted
+// afterwards still runs no band-B rule.
+TEST_F(LotDetailPrintingTest, PrintingLeavesTheParametersThePostingRulesKeep)
+{
+    login(QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), 2);
+    dialogs.expectAny();  // today's unfinished slaughter of company 2 (lot 60)
+    open();
+    dialogs.expectAny();  // and of company 1
+    window->DBLookupComboBoxEmpresa->setKeyValue(1);
+    window->B_LocalizaClick();
+    TF_ManutencaoBrincosDetalhe& w = showDetail(40);
+    ASSERT_FALSE(w.ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA"));
+
+    tick({41});
+    print();
+    ASSERT_EQ(sent(), QList<QByteArray>{"^XA^FDC41^FS^XZ\r\n"});
+    EXPECT_FALSE(w.ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA"));
+
+    moveTo(42);
+    edit({{"ID_TIPIFICACAO_B", 1}});
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    dialogs.clear();
+    ASSERT_TRUE(post());
+    EXPECT_EQ(trace.countContaining(QStringLiteral("ID_TIPIFICACAO_GADO_B")), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_TIPIFICACAO_B FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 42")),
+              QStringList{QStringLiteral("1")});
+}
+
 }  // namespace
 }  // namespace arven::eartag_testing

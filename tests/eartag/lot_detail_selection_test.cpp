@@ -199,10 +199,9 @@ TEST_P(CloseQuery, AsksOnlyWhileTheAnimalIsEditedAndDoesWhatTheAnswerSays)
 INSTANTIATE_TEST_SUITE_P(
     Answers, CloseQuery,
     ::testing::Values(
-        CloseCase{"YesPosts", "NOVO42", ui::mrYes, {QStringLiteral("Ainda não terminou o abate dos animais rastreados nesta data (13/12/2024) !")}, true, "NOVO42"},
+        CloseCase{"YesPosts", "NOVO42", ui::mrYes, {}, true, "NOVO42"},
         CloseCase{"YesRefusedKeepsTheWindow", "novo 42", ui::mrYes,
-                  {QStringLiteral("Ainda não terminou o abate dos animais rastreados nesta data (13/12/2024) !"),
-                   QStringLiteral("O Brinco \"novo 42\" é inválido: informe-o em maiúsculas e sem espaços.")},
+                  {QStringLiteral("O Brinco \"novo 42\" é inválido: informe-o em maiúsculas e sem espaços.")},
                   false, "SB"},
         CloseCase{"NoDropsTheChange", "NOVO42", ui::mrNo, {}, true, "SB"},
         CloseCase{"CancelKeepsTheWindow", "NOVO42", ui::mrCancel, {}, false, "SB"}),

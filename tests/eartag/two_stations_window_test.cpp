@@ -92,11 +92,9 @@ TEST_F(TwoStationsWindow, EditsOfDifferentAnimalsOfOneLotBothStay)
     edit({{"NUMERO_BRINCO", QStringLiteral("LINE41")}});
     asOffice([&] {
         edit({{"NUMERO_DIA", QStringLiteral("DIA-D")}, {"NUMERO_BRINCO", QStringLiteral("OFFICE43")}});
-        dialogs.expect(todayWarning());
         ASSERT_TRUE(post());
     });
     // The line's window still holds the day as it read it, 43 unchanged.
-    dialogs.expect(todayWarning());
     ASSERT_TRUE(post());
 
     // Both changes stay, whichever station reads; neither post wrote the
@@ -119,14 +117,13 @@ TEST_F(TwoStationsWindow, APostRefusedByWhatTheOtherStationStoredWritesNothing)
     // The office takes DIA-D for animal 43 first.
     asOffice([&] {
         edit({{"NUMERO_DIA", QStringLiteral("DIA-D")}});
-        dialogs.expect(todayWarning());
         ASSERT_TRUE(post());
     });
     // The line, whose list still shows DIA-D free, gives it to animal 42:
     // the duplicate rule reads the server and refuses.
     edit({{"NUMERO_DIA", QStringLiteral("DIA-D")}});
     data::TraceRecorder trace(Global_Library->DBXConnection);
-    dialogs.expect(todayWarning()).expect(QStringLiteral("O DIA \"DIA-D\" já existe!"));
+    dialogs.expect(QStringLiteral("O DIA \"DIA-D\" já existe!"));
     EXPECT_FALSE(post());
     EXPECT_EQ(writes(trace), QStringList());
     EXPECT_EQ(officeReads(animalRow(42)), before42);
@@ -159,7 +156,6 @@ TEST_F(TwoStationsWindow, APostTheServerRefusesHalfWayIsNeverSeenInPart)
             && e.original.trimmed().startsWith(QStringLiteral("UPDATE"), Qt::CaseInsensitive))
             readDuringThePost = officeReads(animalRow(42));
     });
-    dialogs.expect(todayWarning());
     EXPECT_THROW(detail->cds_Brincos->post(), EDatabaseError);
     line.setTraceHook(previous);
 
