@@ -6,10 +6,10 @@
 //
 //   bench_label_composition
 #include "labels/zpl_layout.h"
+#include "library/session_bootstrap.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/server/demo_plant.h"
-#include "platform/server/suite_extensions.h"
 #include "platform/ui/application.h"
 #include "session/global_library.h"
 
@@ -48,14 +48,10 @@ void BM_ComposeAndWrite1000Labels(benchmark::State& state)
     const QString file = dir.filePath(QStringLiteral("demo.db"));
     const server::DemoPlant plant = server::createDemoDatabase(file, o);
     Global_Library = new TGlobal_Library;
-    Global_Library->setRolePassword(plant.rolePassword);
+    library::openConnectionModule(*Global_Library,
+                                  {file, plant.logins.front().username, plant.logins.front().password, QStringLiteral("1")},
+                                  plant.rolePassword, {});
     data::Connection& c = Global_Library->DBXConnection;
-    c.setDriverFactory(server::suiteDriverFactory());
-    c.params().set(QStringLiteral("Database"), file);
-    c.params().set(QStringLiteral("User_Name"), plant.logins.front().username);
-    c.params().set(QStringLiteral("Password"), plant.logins.front().password);
-    c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-    c.open();
 
     qint64 rows = 0;
     {

@@ -4,10 +4,10 @@
 // about 10,000 animals a day); the statements per search must be the same
 // on both, only the list query's own work may grow.
 #include "eartag/lot_list_window.h"
+#include "library/session_bootstrap.h"
 #include "platform/data/connection.h"
 #include "platform/os/clock.h"
 #include "platform/server/demo_plant.h"
-#include "platform/server/suite_extensions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "session/global_library.h"
@@ -60,14 +60,11 @@ void BM_LotListSearch(benchmark::State& state)
     const os::Clock* previousClock = os::setLocalClock(&clock);
 
     Global_Library = new TGlobal_Library;
-    Global_Library->setRolePassword(p.plant.rolePassword);
+    library::openConnectionModule(*Global_Library,
+                                  {p.path, p.plant.logins[0].username, p.plant.logins[0].password,
+                                   QString::number(p.plant.defaultCompany)},
+                                  p.plant.rolePassword, {});
     data::Connection& c = Global_Library->DBXConnection;
-    c.setDriverFactory(server::suiteDriverFactory());
-    c.params().set(QStringLiteral("Database"), p.path);
-    c.params().set(QStringLiteral("User_Name"), p.plant.logins[0].username);
-    c.params().set(QStringLiteral("Password"), p.plant.logins[0].password);
-    c.params().set(QStringLiteral("DEFAULT COMPANY"), QString::number(p.plant.defaultCompany));
-    c.open();
     {
         auto window = std::make_unique<TF_ManutencaoBrincos>();
         F_ManutencaoBrincos = window.get();

@@ -9,6 +9,17 @@
 // old_round_trips_ms those statements at the old server's 0.3 ms a round trip.
 // bench_trace_replay replays the same actions' statements without the window.
 //
+// The post in a lot of 1,000 animals, traceability 2 (the DIA check on), also
+// reports statements_per_post, round_trips_ms_at_0.3ms and how often the post
+// reads the animal list again (list_reads_per_post: once, by the reload that
+// brings the operator back to the animal); for scale, reading the list again
+// (BM_ReopenAnimalList) and the DIA and ear-tag choice lists
+// (BM_ReloadChoiceLists), which every post does once. The pen anomaly is
+// stored for 100 ticked animals (BM_PenAnomalyPerAnimal) and for 500 of the
+// 1,000 (BM_PenAnomalyForMarkedAnimals: time_per_animal_s,
+// statements_per_animal, round_trips_ms_per_animal_at_0.3ms); between runs the
+// anomalies are taken away again outside the timing.
+//
 // The load: N stations (threads, each with its own connection to the same
 // plant) posting animals for ARVEN_BENCH_SECONDS (60 by default): posts_per_s
 // over all stations, the slowest post, the posts the engine refused, and the
@@ -28,6 +39,8 @@
 #include "platform/data/errors.h"
 #include "platform/data/query.h"
 #include "platform/data/statement_trace.h"
+#include "platform/server/suite_session.h"
+#include "session/session_setup.h"
 #include "thousand_animals_plant.h"
 #include "window_session.h"
 
@@ -36,6 +49,7 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -47,7 +61,6 @@ namespace {
 
 constexpr double kRoundTripMs = 0.3;
 constexpr int kPosts = 20;
-constexpr int kMarked = 100;
 
 using bench::Engine;
 using bench::engineName;
@@ -89,21 +102,47 @@ void BM_PostChangedAnimal(benchmark::State& state, Engine e)
         bench::postBreed(*w, raca);
         seconds += secondsSince(start);
     }
-    reportAction(state, seconds, trace.count(), static_cast<double>(state.iterations()));
+    const double posts = static_cast<double>(state.iterations());
+    reportAction(state, seconds, trace.count(), posts);
+    const double statements = static_cast<double>(trace.count()) / posts;
+    state.counters["animals"] = cds.recordCount();
+    state.counters["statements_per_post"] = statements;
+    state.counters["round_trips_ms_at_0.3ms"] = statements * kRoundTripMs;
+    state.counters["list_reads_per_post"] = static_cast<double>(trace.countContaining(QStringLiteral("TOTAL_ABATIDO"))) / posts;
     if (cds.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asInteger() != 500) state.SkipWithError("not back on the animal");
     w.reset();
     F_ManutencaoBrincosDetalhe = nullptr;
 }
 
-// One pen anomaly stored for 100 ticked animals (the anomaly tab's
-// multi-record insertion), per animal.
-void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e)
+// For scale: reading the 1,000-animal list again, which every post does once.
+void BM_ReopenAnimalList(benchmark::State& state, Engine e)
+{
+    bench::WindowSession session(newPlant(e, QStringLiteral("posting"), bench::fillThousandAnimals), bench::kThousandDay);
+    auto w = session.openDetail();
+    for (auto _ : state) w->RecarregaRegistros();
+    w.reset();
+    F_ManutencaoBrincosDetalhe = nullptr;
+}
+
+// For scale: the DIA and ear-tag choice lists, which every post reloads once.
+void BM_ReloadChoiceLists(benchmark::State& state, Engine e)
+{
+    bench::WindowSession session(newPlant(e, QStringLiteral("posting"), bench::fillThousandAnimals), bench::kThousandDay);
+    auto w = session.openDetail();
+    for (auto _ : state) w->RefreshChoiceLists();
+    w.reset();
+    F_ManutencaoBrincosDetalhe = nullptr;
+}
+
+// One pen anomaly stored for `marked` ticked animals (every second one; the
+// anomaly tab's multi-record insertion), per animal.
+void penAnomaly(benchmark::State& state, Engine e, int marked)
 {
     bench::WindowSession session(newPlant(e, QStringLiteral("anomaly"), bench::fillThousandAnimalsWithPenReason), bench::kThousandDay);
     bench::AnsweringYes answers;
     auto w = session.openDetail();
     data::ClientDataSet& animals = *w->cds_Brincos;
-    for (int id = 2; id <= 2 * kMarked; id += 2) bench::tick(animals, id);
+    for (int id = 2; id <= 2 * marked; id += 2) bench::tick(animals, id);
     data::Connection& c = Global_Library->DBXConnection;
     double seconds = 0;
     qint64 statements = 0;
@@ -121,13 +160,22 @@ void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e)
         data::Query count(&c);
         count.setSQL(QStringLiteral("SELECT COUNT(*) AS N FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE MOTIVO_DESCLASSIFICACAO = 'CUR01'"));
         count.open();
-        if (count.fieldByName(QStringLiteral("N")).asInteger() != kMarked) state.SkipWithError("not every ticked animal got the anomaly");
+        if (count.fieldByName(QStringLiteral("N")).asInteger() != marked) state.SkipWithError("not every ticked animal got the anomaly");
         state.ResumeTiming();
     }
-    reportAction(state, seconds, statements, static_cast<double>(state.iterations()) * kMarked);
+    const double stored = static_cast<double>(state.iterations()) * marked;
+    reportAction(state, seconds, statements, stored);
+    const double perAnimal = static_cast<double>(statements) / stored;
+    state.counters["marked"] = marked;
+    state.counters["time_per_animal_s"] = benchmark::Counter(stored, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["statements_per_animal"] = perAnimal;
+    state.counters["round_trips_ms_per_animal_at_0.3ms"] = perAnimal * kRoundTripMs;
     w.reset();
     F_ManutencaoBrincosDetalhe = nullptr;
 }
+
+void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e) { penAnomaly(state, e, 100); }
+void BM_PenAnomalyForMarkedAnimals(benchmark::State& state, Engine e) { penAnomaly(state, e, 500); }
 
 // The label button on the ticked carcasses of the label plant (ZPL layout, a file port), per carcass.
 void BM_LabelsPerCarcass(benchmark::State& state, Engine e)
@@ -158,13 +206,11 @@ int loadSeconds()
 class Station {
 public:
     explicit Station(const QString& database)
-        : c_(server::suiteDriverFactory([] { return QDateTime(bench::kThousandDay, QTime(8, 0)); }))
+        : connection_(server::openSuiteConnection({database, QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {}},
+                                                  [](data::Connection& c) { setUpSession(c, bench::kRole); },
+                                                  {[] { return QDateTime(bench::kThousandDay, QTime(8, 0)); }, {}})),
+          c_(*connection_)
     {
-        c_.params().set(QStringLiteral("Database"), database);
-        c_.params().set(QStringLiteral("User_Name"), QStringLiteral("SUPERVISOR"));
-        c_.params().set(QStringLiteral("Password"), QStringLiteral("sup-pass-1"));
-        c_.open();
-        c_.execSQL(QStringLiteral("SET ROLE ARVEN_USER IDENTIFIED BY ") + bench::kRole);
     }
 
     // Posts breed `raca` for animal `id`; raises what the engine raises,
@@ -193,7 +239,8 @@ public:
     }
 
 private:
-    data::Connection c_;
+    std::unique_ptr<data::Connection> connection_;
+    data::Connection& c_;
 };
 
 // The load plant of each engine, made once: every N posts on the same plant.
@@ -297,8 +344,12 @@ benchmark::internal::Benchmark* add(const std::string& name, Measure measure, En
 void registerEngine(Engine e)
 {
     const std::string suffix = std::string("/") + engineName(e);
+    add("BM_ReopenAnimalList" + suffix, BM_ReopenAnimalList, e)->Unit(benchmark::kMillisecond)->Iterations(10);
+    add("BM_ReloadChoiceLists" + suffix, BM_ReloadChoiceLists, e)->Unit(benchmark::kMillisecond)->Iterations(10);
     add("BM_PostChangedAnimal" + suffix, BM_PostChangedAnimal, e)->Unit(benchmark::kMillisecond)->Iterations(kPosts);
     add("BM_PenAnomalyPerAnimal" + suffix, BM_PenAnomalyPerAnimal, e)->Unit(benchmark::kMillisecond)->Iterations(1);
+    add("BM_PenAnomalyForMarkedAnimals" + suffix, BM_PenAnomalyForMarkedAnimals, e)
+        ->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
     add("BM_LabelsPerCarcass" + suffix, BM_LabelsPerCarcass, e)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 

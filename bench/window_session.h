@@ -1,18 +1,19 @@
 #pragma once
 // What the window benchmarks share: a plant written by `fill` for one
-// slaughter day (a new file, or a given database on either engine), the
-// supervisor logged in through the connection module, dialogs answered OK,
-// the clock fixed at 08:00 of the day, and the lot list open on it.
+// slaughter day (a copy of the plant on SQLite, or a given copy on either
+// engine: tests/support/plant_copies.h), the supervisor logged in through
+// the connection module, dialogs answered OK, the clock fixed at 08:00 of
+// the day, and the lot list open on it.
 #include "eartag/lot_detail_window.h"
 #include "eartag/lot_list_window.h"
+#include "library/session_bootstrap.h"
 #include "platform/data/connection.h"
 #include "platform/os/clock.h"
-#include "platform/server/insert_row.h"
-#include "platform/server/schema.h"
-#include "platform/server/suite_extensions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "session/global_library.h"
+#include "tests/support/plant_copies.h"
+#include "tests/support/plant_rows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,11 +26,7 @@ namespace arven::bench {
 
 inline const QString kRole = QStringLiteral("ROLE7BENCHPASSWORD00000000AB");
 
-// INSERT with every value bound.
-inline void row(data::Connection& c, const QString& table, data::NamedValues values)
-{
-    server::insertRow(c, table, values);
-}
+using arven::testing::row;
 
 // The catalogue and purchase chain of a one-lot day: company 1, its
 // supervisor, destination 1 "EU", layout 1 with every company parameter on,
@@ -78,37 +75,36 @@ public:
     int show(const ui::DialogRequest&) override { return ui::mrOk; }
 };
 
-// Makes `database` (a new file, or an empty postgresql:// database) a plant
-// with the supervisor's login and the rows `fill` writes.
-inline void createPlant(const QString& database, void (*fill)(data::Connection&))
+// A benchmark plant: the supervisor's login (company 1) and the rows `fill`
+// writes; plants of one `name` and fill are one template.
+inline testing_backend::PlantRecipe benchPlant(const QString& name, void (*fill)(data::Connection&))
 {
-    server::DatabaseSetup setup;
-    setup.rolePassword = kRole;
-    setup.hashCost = server::HashCost::Minimal;
-    setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1}}};
-    server::createDatabase(database, setup, fill);
+    return {name + QLatin1Char(':') + testing_backend::functionKey(fill), kRole,
+            {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1}}}, fill};
 }
 
 struct WindowSession {
     QTemporaryDir dir;
+    std::unique_ptr<testing_backend::PlantCopies> plant;  // when the session made its own
     AnswerOk answers;
     ui::DialogService* previousDialogs = nullptr;
     os::FixedClock clock;
     const os::Clock* previousClock = nullptr;
     std::unique_ptr<TF_ManutencaoBrincos> list;
 
+    // On a SQLite plant of its own.
     WindowSession(void (*fill)(data::Connection&), const QDate& day) : clock(QDateTime(day, QTime(8, 0)))
     {
         ui::ensureApplication();
-        const QString path = dir.filePath(QStringLiteral("lot.db"));
-        createPlant(path, fill);
-        open(path, day);
+        plant = std::make_unique<testing_backend::PlantCopies>(benchPlant(QStringLiteral("window"), fill),
+                                                               testing_backend::Backend::Sqlite);
+        open(plant->copy(dir.path()), day);
     }
     // Wraps the engine's driver of the session (a recording benchmark notes
     // what passes through it).
     using DriverWrap = std::function<std::unique_ptr<data::Driver>(std::unique_ptr<data::Driver>)>;
 
-    // On a plant made by createPlant.
+    // On a copy of a benchPlant.
     WindowSession(const QString& database, const QDate& day, DriverWrap wrap = {}) : clock(QDateTime(day, QTime(8, 0)))
     {
         ui::ensureApplication();
@@ -143,16 +139,9 @@ private:
         previousDialogs = ui::setDialogService(&answers);
         previousClock = os::setLocalClock(&clock);
         Global_Library = new TGlobal_Library;
-        Global_Library->setRolePassword(kRole);
-        data::Connection& c = Global_Library->DBXConnection;
-        data::Connection::DriverFactory engine = server::suiteDriverFactory([day] { return QDateTime(day, QTime(8, 0)); });
-        if (wrap) c.setDriverFactory([engine, wrap](const data::ConnectionParams& p) { return wrap(engine(p)); });
-        else c.setDriverFactory(engine);
-        c.params().set(QStringLiteral("Database"), path);
-        c.params().set(QStringLiteral("User_Name"), QStringLiteral("SUPERVISOR"));
-        c.params().set(QStringLiteral("Password"), QStringLiteral("sup-pass-1"));
-        c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        c.open();
+        library::openConnectionModule(*Global_Library,
+                                      {path, QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), QStringLiteral("1")},
+                                      kRole, {[day] { return QDateTime(day, QTime(8, 0)); }, std::move(wrap)});
         list = std::make_unique<TF_ManutencaoBrincos>();
         F_ManutencaoBrincos = list.get();
         list->initialize();

@@ -10,7 +10,12 @@ namespace arven::labels {
 
 QStringList loadLayoutGraphics(ZplObjectStore& store, double idLayout)
 {
-    data::Query q(mainConnection());
+    return loadLayoutGraphics(*mainConnection(), store, idLayout);
+}
+
+QStringList loadLayoutGraphics(data::Connection& c, ZplObjectStore& store, double idLayout)
+{
+    data::Query q(&c);
     q.setSQL(QStringList{QStringLiteral("SELECT G.NOME_ARQUIVO, G.ARQUIVO"),
                          QStringLiteral("  FROM ARVEN_PCP.ARQUIVOS_GRF G, ARVEN_VEN.LAYOUT_EXP_GRF EXG"),
                          QStringLiteral(" WHERE EXG.ID_PACOTE_GRF = G.ID_PACOTE_GRF AND EXG.ID_LAYOUT_EXP = :ID_LAYOUT_EXP"),

@@ -6,12 +6,18 @@
 #include <QImage>
 #include <QStringList>
 
+namespace arven::data {
+class Connection;
+}
+
 namespace arven::labels {
 
 class ZplObjectStore;
 
 // Renders every file of the packages linked to `idLayout` into `store`;
-// returns the names of the files read.
+// returns the names of the files read. Without a connection, the
+// connection module's.
+QStringList loadLayoutGraphics(data::Connection& c, ZplObjectStore& store, double idLayout);
 QStringList loadLayoutGraphics(ZplObjectStore& store, double idLayout);
 
 // The picture a printer file (a ~DG or ~DY download) leaves in a printer's

@@ -81,9 +81,11 @@ QString NomeEstacao()
     return cliente.toUpper();
 }
 
-void MarcarUtilizacaoLayout(double IdLayout)
+void MarcarUtilizacaoLayout(double IdLayout) { labels::stampLayoutUsage(*mainConnection(), IdLayout); }
+
+void labels::stampLayoutUsage(data::Connection& c, double IdLayout)
 {
-    data::Query q(mainConnection());
+    data::Query q(&c);
     q.setSQL(QStringList{QStringLiteral("begin"),
                          QStringLiteral("  arven_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp);"),
                          QStringLiteral("end;")});
@@ -220,12 +222,20 @@ int dpiForResolutionCode(const QString& code)
     return 0;
 }
 
-QString workstationResolutionCode() { return resolutionCode(mainConnection()); }
+QString workstationResolutionCode() { return workstationResolutionCode(*mainConnection()); }
+
+QString workstationResolutionCode(data::Connection& c) { return resolutionCode(&c); }
 
 ComposedLabels composeZplLabels(const TParametrosEtiquetaList& Params, const QString& SQL, double IdLayout,
                                 const QString& resolution)
 {
-    data::Connection* c = mainConnection();
+    return composeZplLabels(*mainConnection(), Params, SQL, IdLayout, resolution);
+}
+
+ComposedLabels composeZplLabels(data::Connection& connection, const TParametrosEtiquetaList& Params, const QString& SQL,
+                                double IdLayout, const QString& resolution)
+{
+    data::Connection* c = &connection;
     ComposedLabels out;
     out.resolutionCode = resolution.isEmpty() ? resolutionCode(c) : resolution;
     out.dpi = dpiForResolutionCode(out.resolutionCode);
@@ -242,7 +252,7 @@ ComposedLabels composeZplLabels(const TParametrosEtiquetaList& Params, const QSt
 
 ComposedLabels composeZplLabels(const data::Query& Query, const QString& SQL, double IdLayout)
 {
-    return composeZplLabels(parametersOf(Query), SQL, IdLayout);
+    return composeZplLabels(*mainConnection(), parametersOf(Query), SQL, IdLayout);
 }
 
 }  // namespace labels
@@ -252,7 +262,13 @@ namespace labels {
 void composeZplLayout(const TParametrosEtiquetaList& Params, const QString& SQL, ui::Gauge* Gauge,
                       double IdLayout, LabelSink& sink, bool stampUsage)
 {
-    data::Connection* c = mainConnection();
+    composeZplLayout(*mainConnection(), Params, SQL, Gauge, IdLayout, sink, stampUsage);
+}
+
+void composeZplLayout(data::Connection& connection, const TParametrosEtiquetaList& Params, const QString& SQL,
+                      ui::Gauge* Gauge, double IdLayout, LabelSink& sink, bool stampUsage)
+{
+    data::Connection* c = &connection;
     const StoredLayout layout = loadLayout(c, IdLayout, resolutionCode(c));
 
     data::Query data(c);
@@ -284,10 +300,10 @@ void composeZplLayout(const TParametrosEtiquetaList& Params, const QString& SQL,
             if (Gauge) Gauge->setProgress(Gauge->Progress() + 1);
         }
     } catch (...) {
-        if (stampUsage) MarcarUtilizacaoLayout(IdLayout);
+        if (stampUsage) stampLayoutUsage(connection, IdLayout);
         throw;
     }
-    if (stampUsage) MarcarUtilizacaoLayout(IdLayout);
+    if (stampUsage) stampLayoutUsage(connection, IdLayout);
 }
 
 }  // namespace labels

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace arven::data {
+class Connection;
 class Query;
 }
 namespace arven::ui {
@@ -65,9 +66,17 @@ bool ImprimirEtiquetaZPL(ui::Gauge* Gauge, const data::Query& Query, const QStri
 
 namespace labels {
 class LabelSink;
+// The composition below runs on the connection it is given; the forms
+// without one run on the connection module's (mainConnection()), as the
+// windows do.
+
+// MarcarUtilizacaoLayout on `c`.
+void stampLayoutUsage(data::Connection& c, double IdLayout);
 // What ImprimirEtiquetaZPL (list form) does, with every finished label going
 // to `sink` instead of a port. `stampUsage` false leaves the layout's usage
 // date alone: a preview composes without recording a use.
+void composeZplLayout(data::Connection& c, const TParametrosEtiquetaList& Params, const QString& SQL,
+                      ui::Gauge* Gauge, double IdLayout, LabelSink& sink, bool stampUsage);
 void composeZplLayout(const TParametrosEtiquetaList& Params, const QString& SQL, ui::Gauge* Gauge,
                       double IdLayout, LabelSink& sink, bool stampUsage);
 // The same, with the parameters (names, types, values) of a prepared query.
@@ -86,6 +95,7 @@ int dpiForResolutionCode(const QString& code);
 // This workstation's printer resolution code (its scale parameters for the
 // session's company; "1" when it has none): the code that chooses the
 // label text of a layout.
+QString workstationResolutionCode(data::Connection& c);
 QString workstationResolutionCode();
 
 struct ComposedLabels {
@@ -97,6 +107,8 @@ struct ComposedLabels {
 // the same checks and messages, without sending anything or stamping the
 // layout's usage: for the preview. `resolution` ("1", "2", "3") replaces
 // the workstation's code when not empty.
+ComposedLabels composeZplLabels(data::Connection& c, const TParametrosEtiquetaList& Params, const QString& SQL,
+                                double IdLayout, const QString& resolution = {});
 ComposedLabels composeZplLabels(const TParametrosEtiquetaList& Params, const QString& SQL, double IdLayout,
                                 const QString& resolution = {});
 // The same with the parameters of a prepared query, as the query form of

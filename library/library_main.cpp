@@ -2,12 +2,11 @@
 
 #include "eartag/lot_list_window.h"
 #include "labels/port_output.h"
-#include "library/connection_text.h"
+#include "library/session_bootstrap.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/os/clock.h"
 #include "platform/os/settings.h"
-#include "platform/server/suite_extensions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "search/global_search_dialog.h"
@@ -35,7 +34,7 @@ void load()
     ui::ensureApplication();
     Global_Library = new TGlobal_Library(qApp);
     // Port names find their devices in the same settings file as the role password.
-    Global_Library->DBXConnection.setDriverFactory(server::suiteDriverFactory());
+    server::useSuiteDriver(Global_Library->DBXConnection);
     // The two search dialogs other modules of the suite call; hidden until
     // a caller opens them, on the library's one connection.
     F_PesquisaGlobal7 = ui::Form::create<TF_PesquisaGlobal7>().release();
@@ -50,20 +49,10 @@ void DBSyncXE(const QByteArray& params)
 {
     if (!Global_Library) load();
     ui::ensureApplication();
-    const ConnectionText text = ConnectionText::parse(params);
-    data::Connection& c = Global_Library->DBXConnection;
-    c.close();
-    c.params().set(QStringLiteral("Database"), text.serverName());
-    c.params().set(QStringLiteral("User_Name"), text.userName());
-    c.params().set(QStringLiteral("Password"), text.password());
-    if (text.hasDefaultCompany())
-        c.params().set(QStringLiteral("DEFAULT COMPANY"), text.defaultCompany());
-    else
-        c.params().remove(QStringLiteral("DEFAULT COMPANY"));
     // The role password is a setting of the library; a missing one is sent
     // empty and the server refuses the role with its own message.
-    Global_Library->setRolePassword(os::readRolePassword().value_or(QString()));
-    c.open();
+    openConnectionModule(*Global_Library, loginOf(ConnectionText::parse(params)),
+                         os::readRolePassword().value_or(QString()));
 }
 
 void SetEmpresa(double codigo_empresa)

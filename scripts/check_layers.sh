@@ -29,8 +29,8 @@ declare -A allowed=(
   [host]="platform/data platform/os platform/ui session search library"
   [tools/arven-sql]="platform/data platform/sql platform/pg platform/server"
   [tools/arven-demo-db]="platform/data platform/os platform/sql platform/pg platform/server"
-  [tools/arven-label]="platform/data platform/os platform/server platform/ui session labels library"
-  [bench]="platform/data platform/os platform/sql platform/pg platform/server platform/ui session search components forms eartag labels library"
+  [tools/arven-label]="platform/data platform/os platform/server platform/ui session labels"
+  [bench]="platform/data platform/os platform/sql platform/pg platform/server platform/ui session search components forms eartag labels library tests/support"
   [fuzz]="platform/data platform/sql"
 )
 # Folders whose files may include QtWidgets.

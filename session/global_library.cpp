@@ -4,6 +4,7 @@
 #include "platform/data/query.h"
 #include "platform/os/clock.h"
 #include "platform/os/codepage.h"
+#include "session/session_setup.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,23 +33,7 @@ TGlobal_Library::~TGlobal_Library()
     if (Global_Library == this) Global_Library = nullptr;
 }
 
-void TGlobal_Library::DBXConnectionAfterConnect(data::Connection& c)
-{
-    data::Query q(&c, QStringLiteral("Q_AfterConnect"));
-    q.setSQL(QStringLiteral("SET ROLE ARVEN_USER IDENTIFIED BY ") + rolePassword_);
-    q.execSQL();
-    q.setSQL(QStringLiteral("BEGIN ARVEN.SET_NLS_PARAMETERS; END;"));
-    q.execSQL();
-
-    // The company comes as text in the connection's free parameter; anything
-    // that is not a number means company 0.
-    bool ok = false;
-    double empresa = c.params().value(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
-    if (!ok) empresa = 0;
-    q.setSQL(QStringLiteral("BEGIN ARVEN.PKG_ARVEN.SET_EMPRESA(:empresa); END;"));
-    q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
-    q.execSQL();
-}
+void TGlobal_Library::DBXConnectionAfterConnect(data::Connection& c) { setUpSession(c, rolePassword_); }
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa)
 {

@@ -8,8 +8,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/os/clock.h"
-#include "platform/server/schema.h"
-#include "platform/server/suite_extensions.h"
+#include "library/session_bootstrap.h"
 #include "platform/ui/testing.h"
 #include "session/global_library.h"
 #include "tests/support/plant_copies.h"
@@ -92,17 +91,13 @@ protected:
     static void createPlant(void (*fill)(data::Connection&))
     {
         ui::testing::WindowTest::SetUpTestSuite();
-        plant_ = new testing_backend::PlantCopies(
+        plant_ = new testing_backend::PlantCopies(testing_backend::PlantRecipe{
             QStringLiteral("%1:%2").arg(QLatin1String(__FILE__), testing_backend::functionKey(fill)),
-            [fill](const QString& database) {
-                server::DatabaseSetup setup;
-                setup.rolePassword = kRolePassword;
-                setup.hashCost = server::HashCost::Minimal;
-                setup.logins = {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1, 2}},
-                                {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}},
-                                {QStringLiteral("ESTAGIARIO"), QStringLiteral("est-pass-1"), {1}}};
-                server::createDatabase(database, setup, fill);
-            });
+            kRolePassword,
+            {{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1"), {1, 2}},
+             {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}},
+             {QStringLiteral("ESTAGIARIO"), QStringLiteral("est-pass-1"), {1}}},
+            fill});
     }
     static void TearDownTestSuite()
     {
@@ -117,8 +112,7 @@ protected:
         file_ = plant_->copy(work_.path());
         previousClock_ = os::setLocalClock(&clock_);
         Global_Library = new TGlobal_Library;
-        Global_Library->setRolePassword(kRolePassword);
-        Global_Library->DBXConnection.setDriverFactory(server::suiteDriverFactory([] { return at(kToday, 10, 30); }));
+        server::useSuiteDriver(Global_Library->DBXConnection, {[] { return at(kToday, 10, 30); }, {}});
     }
 
     void TearDown() override
@@ -132,12 +126,7 @@ protected:
 
     void login(const QString& user, const QString& password, int company = 1)
     {
-        data::Connection& c = Global_Library->DBXConnection;
-        c.params().set(QStringLiteral("Database"), file_);
-        c.params().set(QStringLiteral("User_Name"), user);
-        c.params().set(QStringLiteral("Password"), password);
-        c.params().set(QStringLiteral("DEFAULT COMPANY"), QString::number(company));
-        c.open();
+        library::openConnectionModule(*Global_Library, {file_, user, password, QString::number(company)}, kRolePassword);
     }
     void loginSupervisor() { login(QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1")); }
 

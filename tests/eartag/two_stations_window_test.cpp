@@ -9,6 +9,7 @@
 // server).
 #include "lot_detail_posting_fixture.h"
 #include "platform/pg/pg_driver.h"
+#include "tests/support/pg_cluster.h"
 
 #include <QElapsedTimer>
 #include <atomic>
@@ -35,8 +36,7 @@ protected:
     void openOffice(int animal)
     {
         officeLibrary_ = new TGlobal_Library;
-        officeLibrary_->setRolePassword(kRolePassword);
-        officeLibrary_->DBXConnection.setDriverFactory(server::suiteDriverFactory([] { return at(kToday, 10, 30); }));
+        server::useSuiteDriver(officeLibrary_->DBXConnection, {[] { return at(kToday, 10, 30); }, {}});
         asOffice([&] {
             openDetail(40);
             moveTo(animal);

@@ -4,8 +4,7 @@
 #include "forms/message_window.h"
 #include "platform/data/query.h"
 #include "platform/os/settings.h"
-#include "platform/server/schema.h"
-#include "platform/server/suite_extensions.h"
+#include "platform/server/suite_session.h"
 #include "platform/ui/application.h"
 #include "session/database_routines.h"
 #include "session/global_library.h"
@@ -31,13 +30,8 @@ protected:
     static void SetUpTestSuite()
     {
         ui::testing::WindowTest::SetUpTestSuite();
-        plant_ = new testing_backend::PlantCopies(QStringLiteral(__FILE__), [](const QString& database) {
-            server::DatabaseSetup setup;
-            setup.rolePassword = kRole;
-            setup.hashCost = server::HashCost::Minimal;
-            setup.logins.push_back({QStringLiteral("OP1"), QStringLiteral("pw"), {1}});
-            server::createDatabase(database, setup);
-        });
+        plant_ = new testing_backend::PlantCopies(
+            testing_backend::PlantRecipe{QStringLiteral(__FILE__), kRole, {{QStringLiteral("OP1"), QStringLiteral("pw"), {1}}}, {}});
     }
     static void TearDownTestSuite()
     {
@@ -52,12 +46,8 @@ protected:
         lib = std::make_unique<TGlobal_Library>();
         Global_Library = lib.get();
         lib->setRolePassword(kRole);
-        data::Connection& c = lib->DBXConnection;
-        c.setDriverFactory(server::suiteDriverFactory());
-        c.params().set(QStringLiteral("Database"), db);
-        c.params().set(QStringLiteral("User_Name"), QStringLiteral("OP1"));
-        c.params().set(QStringLiteral("Password"), QStringLiteral("pw"));
-        c.open();
+        server::useSuiteDriver(lib->DBXConnection);
+        server::logIn(lib->DBXConnection, {db, QStringLiteral("OP1"), QStringLiteral("pw"), {}});
         previousBeep = ui::setBeepHook([this] { ++beeps; });
     }
     void TearDown() override

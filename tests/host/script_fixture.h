@@ -9,10 +9,10 @@
 #include "library/library_main.h"
 #include "platform/data/connection.h"
 #include "platform/os/clock.h"
-#include "platform/server/schema.h"
 #include "platform/os/settings.h"
-#include "platform/server/suite_extensions.h"
+#include "platform/server/suite_session.h"
 #include "session/global_library.h"
+#include "tests/support/plant_copies.h"
 #include "tests/support/plant_rows.h"
 
 #include <QTemporaryDir>
@@ -78,31 +78,26 @@ class ScriptTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = new QTemporaryDir;
-        path_ = dir_->filePath(QStringLiteral("plant.db"));
-        server::DatabaseSetup setup;
-        setup.rolePassword = kRole;
-        setup.hashCost = server::HashCost::Minimal;
-        setup.logins = {{QStringLiteral("SUPERVISOR"), kLoginPassword, {1}}};
-        server::createDatabase(path_, setup, fillPlant);
+        plant_ = new testing_backend::PlantCopies(
+            testing_backend::PlantRecipe{QStringLiteral("script plant"), kRole, {{QStringLiteral("SUPERVISOR"), kLoginPassword, {1}}},
+                                         fillPlant});
     }
     static void TearDownTestSuite()
     {
-        delete dir_;
-        dir_ = nullptr;
+        delete plant_;
+        plant_ = nullptr;
     }
 
     void SetUp() override
     {
         // Each test on its own copy: the scripts change the file.
-        file_ = work_.filePath(QStringLiteral("plant.db"));
-        ASSERT_TRUE(QFile::copy(path_, file_));
+        file_ = plant_->copy(work_.path());
         const QString settings = work_.filePath(QStringLiteral("arven.conf"));
         os::writeSetting(QString::fromLatin1(os::kRolePasswordSetting), kRole, settings);
         qputenv("ARVEN_SETTINGS", settings.toLocal8Bit());
         os::setLocalClock(&clock_);
         library::load();
-        Global_Library->DBXConnection.setDriverFactory(server::suiteDriverFactory([] { return at(kToday, 10); }));
+        server::useSuiteDriver(Global_Library->DBXConnection, {[] { return at(kToday, 10); }, {}});
     }
 
     void TearDown() override
@@ -129,8 +124,7 @@ protected:
     QTemporaryDir work_;
     QString file_;
 
-    static inline QTemporaryDir* dir_ = nullptr;
-    static inline QString path_;
+    static inline testing_backend::PlantCopies* plant_ = nullptr;
 };
 
 }  // namespace arven::host::testing

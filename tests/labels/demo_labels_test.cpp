@@ -10,7 +10,7 @@
 #include "platform/data/query.h"
 #include "platform/os/environment.h"
 #include "platform/server/demo_plant.h"
-#include "platform/server/suite_extensions.h"
+#include "library/session_bootstrap.h"
 #include "port_capture.h"
 #include "session/global_library.h"
 #include "tests/support/plant_copies.h"
@@ -67,14 +67,10 @@ protected:
 
         previousEnv = os::setEnvironment(&station);
         Global_Library = new TGlobal_Library;
-        Global_Library->setRolePassword(plant.rolePassword);
+        library::openConnectionModule(*Global_Library,
+                                      {file, plant.logins.front().username, plant.logins.front().password, QStringLiteral("1")},
+                                      plant.rolePassword, {});
         data::Connection& c = Global_Library->DBXConnection;
-        c.setDriverFactory(server::suiteDriverFactory());
-        c.params().set(QStringLiteral("Database"), file);
-        c.params().set(QStringLiteral("User_Name"), plant.logins.front().username);
-        c.params().set(QStringLiteral("Password"), plant.logins.front().password);
-        c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        c.open();
 
         data::Query carcass(&c);
         carcass.setSQL(QStringLiteral("SELECT CRACHA, DATA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 1 "

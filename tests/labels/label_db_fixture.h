@@ -5,8 +5,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/os/environment.h"
-#include "platform/server/schema.h"
-#include "platform/server/suite_extensions.h"
+#include "library/session_bootstrap.h"
 #include "session/global_library.h"
 #include "tests/support/plant_copies.h"
 #include "tests/support/settings_file.h"
@@ -19,6 +18,8 @@
 namespace arven::labels_testing {
 
 using arven::testing::row;
+
+inline const QString kRolePassword = QStringLiteral("ROLE7TESTPASSWORD0000000000AB");
 
 class Workstation final : public os::Environment {
 public:
@@ -53,15 +54,9 @@ protected:
     {
         ui::testing::WindowTest::SetUpTestSuite();
         void (*fill)(data::Connection&) = fill_ ? fill_ : fillLabelRows;
-        plant_ = new testing_backend::PlantCopies(
-            QStringLiteral("%1:%2").arg(QLatin1String(__FILE__), testing_backend::functionKey(fill)),
-            [fill](const QString& database) {
-                server::DatabaseSetup setup;
-                setup.rolePassword = QStringLiteral("ROLE7TESTPASSWORD0000000000AB");
-                setup.hashCost = server::HashCost::Minimal;
-                setup.logins = {{QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1, 2}}};
-                server::createDatabase(database, setup, fill);
-            });
+        plant_ = new testing_backend::PlantCopies(testing_backend::PlantRecipe{
+            QStringLiteral("%1:%2").arg(QLatin1String(__FILE__), testing_backend::functionKey(fill)), kRolePassword,
+            {{QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1, 2}}}, fill});
     }
     static void TearDownTestSuite()
     {
@@ -74,15 +69,8 @@ protected:
         file_ = plant_->copy(work_.path());
         previousEnv_ = os::setEnvironment(&station);
         Global_Library = new TGlobal_Library;
-        Global_Library->setRolePassword(QStringLiteral("ROLE7TESTPASSWORD0000000000AB"));
-        Global_Library->DBXConnection.setDriverFactory(
-            server::suiteDriverFactory([] { return arven::testing::at(QDate(2024, 12, 13), 10, 30); }));
-        data::Connection& c = Global_Library->DBXConnection;
-        c.params().set(QStringLiteral("Database"), file_);
-        c.params().set(QStringLiteral("User_Name"), QStringLiteral("OPERADOR"));
-        c.params().set(QStringLiteral("Password"), QStringLiteral("op-pass-1"));
-        c.params().set(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
-        c.open();
+        library::openConnectionModule(*Global_Library, {file_, QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), QStringLiteral("1")},
+                                      kRolePassword, {[] { return arven::testing::at(QDate(2024, 12, 13), 10, 30); }, {}});
     }
     void TearDown() override
     {

@@ -2,9 +2,9 @@
 
 #include "eartag/lot_list_window.h"
 #include "platform/data/errors.h"
+#include "platform/server/suite_extensions.h"
 #include "platform/ui/testing.h"
 #include "session/database_routines.h"
-#include "tests/support/pg_cluster.h"
 
 #include <QDir>
 #include <QPointer>
@@ -43,22 +43,7 @@ TEST_F(EntryPoints, DefaultCompanyBecomesTheSessionsCompany)
 // Get_Empresa work as on the file.
 class EntryPointsOnPostgres : public LibraryFixture {
 protected:
-    void SetUp() override
-    {
-        LibraryFixture::SetUp();
-        if (!testing_pg::available()) GTEST_SKIP() << testing_pg::skipReason().toStdString();
-        dbPath = testing_pg::freshDatabase(QStringLiteral("empty"), [](const QString&) {});
-        server::DatabaseSetup setup;
-        setup.rolePassword = kRolePassword;
-        setup.hashCost = server::HashCost::Minimal;
-        setup.logins.push_back({QStringLiteral("OP1"), QStringLiteral("secret1"), {12}});
-        server::createDatabase(dbPath, setup);
-    }
-    void TearDown() override
-    {
-        LibraryFixture::TearDown();
-        if (dbPath.startsWith(QLatin1String("postgresql://"))) testing_pg::dropDatabase(dbPath);
-    }
+    testing_backend::Backend engine() const override { return testing_backend::Backend::Postgres; }
 };
 
 TEST_F(EntryPointsOnPostgres, APostgresqlServerNameConnectsToTheServer)

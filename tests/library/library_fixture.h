@@ -1,12 +1,14 @@
 #pragma once
 // A small suite database with one operator, the role password in a settings
-// file of its own, and the library loaded against it with clocks the test sets.
+// file of its own, and the library loaded against it with clocks the test
+// sets. Each test works on its own copy of the plant, on SQLite unless the
+// fixture says otherwise.
 #include "library/library_main.h"
 #include "platform/os/clock.h"
-#include "platform/server/schema.h"
 #include "platform/os/settings.h"
-#include "platform/server/suite_extensions.h"
+#include "platform/server/suite_session.h"
 #include "session/global_library.h"
+#include "tests/support/plant_copies.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,15 +19,28 @@ inline const QString kRolePassword = QStringLiteral("ROLEPASSWORD0123456789ABCDE
 
 class LibraryFixture : public ::testing::Test {
 protected:
+    virtual testing_backend::Backend engine() const { return testing_backend::Backend::Sqlite; }
+
+    // The plant of each engine, made once per program.
+    static testing_backend::PlantCopies& plantOn(testing_backend::Backend e)
+    {
+        static std::unique_ptr<testing_backend::PlantCopies> plants[2];
+        std::unique_ptr<testing_backend::PlantCopies>& p = plants[e == testing_backend::Backend::Postgres ? 1 : 0];
+        if (!p)
+            p = std::make_unique<testing_backend::PlantCopies>(
+                testing_backend::PlantRecipe{QStringLiteral("library"), kRolePassword,
+                                             {{QStringLiteral("OP1"), QStringLiteral("secret1"), {12}}}, {}},
+                e);
+        return *p;
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        dbPath = dir.filePath(QStringLiteral("plant.db"));
-        server::DatabaseSetup setup;
-        setup.rolePassword = kRolePassword;
-        setup.hashCost = server::HashCost::Minimal;
-        setup.logins.push_back({QStringLiteral("OP1"), QStringLiteral("secret1"), {12}});
-        server::createDatabase(dbPath, setup);
+        if (!testing_backend::PlantCopies::available(engine()))
+            GTEST_SKIP() << testing_backend::PlantCopies::skipReason().toStdString();
+        plant = &plantOn(engine());
+        dbPath = plant->copy(dir.path());
         settingsPath = dir.filePath(QStringLiteral("arven.conf"));
         os::writeSetting(QString::fromLatin1(os::kRolePasswordSetting), kRolePassword, settingsPath);
         qputenv("ARVEN_SETTINGS", settingsPath.toLocal8Bit());
@@ -33,7 +48,7 @@ protected:
         localClock.set(serverNow);
         os::setLocalClock(&localClock);
         library::load();
-        Global_Library->DBXConnection.setDriverFactory(server::suiteDriverFactory([this] { return serverNow; }));
+        server::useSuiteDriver(Global_Library->DBXConnection, {[this] { return serverNow; }, {}});
     }
 
     void TearDown() override
@@ -41,6 +56,7 @@ protected:
         library::LibExit();
         os::setLocalClock(nullptr);
         qunsetenv("ARVEN_SETTINGS");
+        if (plant) plant->drop();
     }
 
     QByteArray connectionText(const QString& extra = QStringLiteral("DEFAULT COMPANY=12\r\n"),
@@ -54,7 +70,8 @@ protected:
     data::Connection& connection() { return Global_Library->DBXConnection; }
 
     QTemporaryDir dir;
-    QString dbPath;
+    testing_backend::PlantCopies* plant = nullptr;
+    QString dbPath;  // the plant copy: a file, or a PostgreSQL database's address
     QString settingsPath;
     QDateTime serverNow;
     os::FixedClock localClock;

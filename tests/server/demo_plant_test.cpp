@@ -16,11 +16,8 @@ namespace {
 // afresh on each build, so they are checked by verifying instead.
 QByteArray dumpHash(const QString& path, const DemoPlant& plant)
 {
-    data::Connection c(suiteDriverFactory());
-    c.params().set(QStringLiteral("Database"), path);
-    c.params().set(QStringLiteral("User_Name"), plant.logins.front().username);
-    c.params().set(QStringLiteral("Password"), plant.logins.front().password);
-    c.open();
+    const auto opened = openSuiteConnection({path, plant.logins.front().username, plant.logins.front().password, {}});
+    data::Connection& c = *opened;
     QCryptographicHash h(QCryptographicHash::Sha256);
     for (const QString& statement : schemaStatements()) {
         if (!statement.startsWith(QLatin1String("CREATE TABLE"))) continue;
@@ -86,11 +83,8 @@ TEST(DemoPlant, HoldsWhatTheWindowsNeed)
     o.hashCost = HashCost::Minimal;
     const QString path = dir.filePath(QStringLiteral("plant.db"));
     const DemoPlant plant = createDemoDatabase(path, o);
-    data::Connection c(suiteDriverFactory());
-    c.params().set(QStringLiteral("Database"), path);
-    c.params().set(QStringLiteral("User_Name"), plant.logins.front().username);
-    c.params().set(QStringLiteral("Password"), plant.logins.front().password);
-    c.open();
+    const auto opened = openSuiteConnection({path, plant.logins.front().username, plant.logins.front().password, {}});
+    data::Connection& c = *opened;
     c.execSQL(QStringLiteral("SET ROLE ARVEN_USER IDENTIFIED BY ") + plant.rolePassword);
     auto count = [&](const char* sql) { return data::valueToInteger(value(c, QString::fromUtf8(sql))); };
     const QDateTime today(o.today, QTime(0, 0));

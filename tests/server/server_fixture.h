@@ -2,16 +2,17 @@
 // A small suite database per test: schema, the role, three logins and
 // whatever rows the test writes; connections open as a given login. A
 // fixture that also takes a Backend parameter (WithEngine) runs on that
-// engine: on PostgreSQL each test gets a copy of a template database made
-// once by createDatabase, and its rows are written on a plain connection.
+// engine. Each test gets a copy of one plant (support/plant_copies.h) and
+// writes its rows on a plain connection.
 #include "platform/data/connection.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/server/schema.h"
-#include "platform/pg/pg_driver.h"
 #include "platform/server/suite_extensions.h"
+#include "platform/server/suite_session.h"
 #include "tests/support/backend.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/plant_copies.h"
 
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -47,60 +48,49 @@ protected:
     // The engine of this test: SQLite unless the fixture says otherwise.
     virtual Backend backend() const { return Backend::Sqlite; }
 
-    ~SuiteDatabase() override
-    {
-        if (onServer_ && !path_.isEmpty()) testing_pg::dropDatabase(path_);
-    }
-
     // Logins: SUPERVISOR (companies 1 and 2), OPERADOR (company 1, no delete),
     // CONSULTA (no companies, nothing allowed).
     void create(const std::function<void(data::Connection&)>& fill = {})
     {
-        if (backend() == Backend::Postgres) {
-            if (!testing_pg::available()) GTEST_SKIP() << testing_pg::skipReason().toStdString();
-            onServer_ = true;
-            // The template is named after what it holds, so a changed schema makes a new one.
-            const QString tpl = QStringLiteral("suite_%1").arg(qHash(schemaStatements().join(QChar(0)) + postgresServerFunctions()), 0, 16);
-            path_ = testing_pg::freshDatabase(tpl, [](const QString& address) { createDatabase(address, setup()); });
-            if (!fill) return;
-            data::Connection c(pg::pgDriverFactory());
-            c.params().set(QStringLiteral("Database"), path_);
-            c.open();
-            c.startTransaction();
-            fill(c);
-            c.commit();
-            return;
-        }
+        if (!testing_backend::PlantCopies::available(backend()))
+            GTEST_SKIP() << testing_backend::PlantCopies::skipReason().toStdString();
         ASSERT_TRUE(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("suite.db"));
-        createDatabase(path_, setup(), fill);
+        plant_ = &plantOn(backend());
+        path_ = plant_->copy(dir_.path());
+        if (fill) testing_backend::fillCopy(path_, fill);
     }
 
-    static DatabaseSetup setup()
+    // The suite's plant on `engine`, made once per program.
+    static testing_backend::PlantCopies& plantOn(Backend engine)
     {
-        DatabaseSetup setup;
-        setup.rolePassword = kRolePassword;
-        setup.hashCost = HashCost::Minimal;
-        setup.logins = {{QStringLiteral("supervisor"), QStringLiteral("s3cret-sup"), {1, 2}, false, false, false},
-                        {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}, false, false, true},
-                        {QStringLiteral("CONSULTA"), QStringLiteral("read-only-9"), {}, true, true, true}};
-        return setup;
+        static std::unique_ptr<testing_backend::PlantCopies> plants[2];
+        std::unique_ptr<testing_backend::PlantCopies>& p = plants[engine == Backend::Postgres ? 1 : 0];
+        if (!p)
+            p = std::make_unique<testing_backend::PlantCopies>(
+                testing_backend::PlantRecipe
+                {QStringLiteral("suite database"), kRolePassword,
+                 {{QStringLiteral("supervisor"), QStringLiteral("s3cret-sup"), {1, 2}, false, false, false},
+                  {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}, false, false, true},
+                  {QStringLiteral("CONSULTA"), QStringLiteral("read-only-9"), {}, true, true, true}},
+                  {}},
+                engine);
+        return *p;
+    }
+
+    ~SuiteDatabase() override
+    {
+        if (plant_) plant_->drop();
     }
 
     std::unique_ptr<data::Connection> open(const QString& user = QStringLiteral("SUPERVISOR"),
                                            const QString& password = QStringLiteral("s3cret-sup"))
     {
-        auto c = std::make_unique<data::Connection>(suiteDriverFactory([this] { return now_; }));
-        c->params().set(QStringLiteral("Database"), path_);
-        c->params().set(QStringLiteral("User_Name"), user);
-        c->params().set(QStringLiteral("Password"), password);
-        c->open();
-        return c;
+        return openSuiteConnection({path_, user, password, {}}, {}, {[this] { return now_; }, {}});
     }
 
     QTemporaryDir dir_;
-    QString path_;  // the file, or the PostgreSQL database's address
-    bool onServer_ = false;
+    QString path_;  // the plant copy: a file, or the PostgreSQL database's address
+    testing_backend::PlantCopies* plant_ = nullptr;
     QDateTime now_ = QDateTime(QDate(2024, 12, 13), QTime(10, 30));
 };
 

@@ -2,12 +2,11 @@
 #include "platform/data/query.h"
 #include "platform/os/clock.h"
 #include "platform/os/environment.h"
-#include "platform/server/schema.h"
-#include "platform/server/suite_extensions.h"
+#include "platform/server/suite_session.h"
 #include "session/database_routines.h"
 #include "session/global_library.h"
 #include "tests/support/backend.h"
-#include "tests/support/pg_cluster.h"
+#include "tests/support/plant_copies.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,37 +30,43 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QString db = dir.filePath(QStringLiteral("plant.db"));
-        if (GetParam() == Backend::Postgres) {
-            if (!testing_pg::available()) GTEST_SKIP() << testing_pg::skipReason().toStdString();
-            db = address = testing_pg::freshDatabase(QStringLiteral("empty"), [](const QString&) {});
-        }
-        server::DatabaseSetup setup;
-        setup.rolePassword = kRole;
-        setup.hashCost = server::HashCost::Minimal;
-        setup.logins.push_back({QStringLiteral("OP1"), QStringLiteral("pw"), {1}});
-        server::createDatabase(db, setup, [](data::Connection& c) {
-            c.execSQL(QStringLiteral("INSERT INTO ARVEN_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Frigorifico Sul')"));
-        });
+        if (!testing_backend::PlantCopies::available(GetParam()))
+            GTEST_SKIP() << testing_backend::PlantCopies::skipReason().toStdString();
+        plant = &plantOn(GetParam());
+        const QString db = plant->copy(dir.path());
         lib = std::make_unique<TGlobal_Library>();
         Global_Library = lib.get();
         lib->setRolePassword(kRole);
-        auto& c = lib->DBXConnection;
-        c.setDriverFactory(server::suiteDriverFactory());
-        c.params().set(QStringLiteral("Database"), db);
-        c.params().set(QStringLiteral("User_Name"), QStringLiteral("OP1"));
-        c.params().set(QStringLiteral("Password"), QStringLiteral("pw"));
-        c.open();
+        server::useSuiteDriver(lib->DBXConnection);
+        server::logIn(lib->DBXConnection, {db, QStringLiteral("OP1"), QStringLiteral("pw"), {}});
     }
 
     void TearDown() override
     {
         lib.reset();
-        if (!address.isEmpty()) testing_pg::dropDatabase(address);
+        if (plant) plant->drop();
+    }
+
+    static void fillCompany(data::Connection& c)
+    {
+        c.execSQL(QStringLiteral("INSERT INTO ARVEN_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Frigorifico Sul')"));
+    }
+
+    // The plant of each engine, made once.
+    static testing_backend::PlantCopies& plantOn(Backend engine)
+    {
+        static std::unique_ptr<testing_backend::PlantCopies> plants[2];
+        std::unique_ptr<testing_backend::PlantCopies>& p = plants[engine == Backend::Postgres ? 1 : 0];
+        if (!p)
+            p = std::make_unique<testing_backend::PlantCopies>(
+                testing_backend::PlantRecipe{QStringLiteral("routines"), kRole,
+                                             {{QStringLiteral("OP1"), QStringLiteral("pw"), {1}}}, fillCompany},
+                engine);
+        return *p;
     }
 
     QTemporaryDir dir;
-    QString address;
+    testing_backend::PlantCopies* plant = nullptr;
     std::unique_ptr<TGlobal_Library> lib;
 };
 

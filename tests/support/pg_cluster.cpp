@@ -23,6 +23,8 @@ QString clusterDir() { return QStringLiteral(ARVEN_BINARY_DIR "/test-postgres");
 
 void adminExec(const QString& sql) { execOn(addressOf(QStringLiteral("postgres")), sql); }
 
+bool startedHere = false;
+
 }  // namespace
 
 void execOn(const QString& database, const QString& sql)
@@ -96,9 +98,19 @@ QString clusterAddress()
         const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (p.exitCode() != 0 || lines.isEmpty())
             throw std::runtime_error("scripts/postgres.sh start failed: " + p.readAllStandardError().toStdString());
+        startedHere = true;
         return lines.last().trimmed();
     }();
     return address;
+}
+
+void stopClusterStartedHere()
+{
+    if (!startedHere) return;
+    QProcess p;
+    p.start(QStringLiteral("bash"), {scriptPath(), QStringLiteral("stop"), clusterDir()});
+    p.waitForFinished(60000);
+    startedHere = false;
 }
 
 QString addressOf(const QString& database)

@@ -19,6 +19,10 @@ QString skipReason();
 // Throws std::runtime_error when it cannot start.
 QString clusterAddress();
 
+// Stops the cluster when this program started it (a benchmark run outside
+// CTest, whose fixture otherwise stops it); nothing otherwise.
+void stopClusterStartedHere();
+
 // The address of `database` on the cluster.
 QString addressOf(const QString& database);
 

@@ -5,16 +5,18 @@
 #include "labels/zpl_layout.h"
 #include "labels/zpl_object_store.h"
 #include "labels/zpl_render.h"
-#include "library/connection_text.h"
+#include "platform/data/connection.h"
 #include "platform/data/errors.h"
 #include "platform/os/settings.h"
-#include "platform/server/suite_extensions.h"
-#include "session/global_library.h"
+#include "platform/server/suite_session.h"
+#include "session/connection_text.h"
+#include "session/session_setup.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 #include <optional>
 
 namespace arven::tools {
@@ -121,21 +123,16 @@ int render(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-// The connection module on the host's connection text, as the library opens it.
-void openSession(const QString& paramsFile)
+// A session of its own on the host's connection text, set up as the
+// library sets up its own (the role password from the user's settings).
+std::unique_ptr<data::Connection> openSession(const QString& paramsFile)
 {
     QFile f(paramsFile);
     if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read ") + paramsFile);
     const ConnectionText text = ConnectionText::parse(f.readAll());
-    Global_Library = new TGlobal_Library;
-    data::Connection& c = Global_Library->DBXConnection;
-    c.setDriverFactory(server::suiteDriverFactory());
-    c.params().set(QStringLiteral("Database"), text.serverName());
-    c.params().set(QStringLiteral("User_Name"), text.userName());
-    c.params().set(QStringLiteral("Password"), text.password());
-    if (text.hasDefaultCompany()) c.params().set(QStringLiteral("DEFAULT COMPANY"), text.defaultCompany());
-    Global_Library->setRolePassword(os::readRolePassword().value_or(QString()));
-    c.open();
+    const QString rolePassword = os::readRolePassword().value_or(QString());
+    return server::openSuiteConnection({text.serverName(), text.userName(), text.password(), text.defaultCompany()},
+                                       [rolePassword](data::Connection& c) { setUpSession(c, rolePassword); });
 }
 
 int layout(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -168,25 +165,18 @@ int layout(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "arven-label: cannot create " << dir << "\n";
         return 1;
     }
-    struct Session {
-        ~Session()
-        {
-            delete Global_Library;
-            Global_Library = nullptr;
-        }
-    } session;
     int status = 0;
     try {
-        openSession(positional[0]);
+        const std::unique_ptr<data::Connection> session = openSession(positional[0]);
         labels::ZplObjectStore printer;
-        const QStringList graphics = labels::loadLayoutGraphics(printer, id);
+        const QStringList graphics = labels::loadLayoutGraphics(*session, printer, id);
         if (!graphics.isEmpty()) out << "graphics in the printer's memory: " << graphics.join(QStringLiteral(", ")) << "\n";
         const QList<int> resolutions = dpi ? QList<int>{dpi} : QList<int>{203, 300, 600};
         int drawn = 0;
         for (int r : resolutions) {
             labels::ComposedLabels composed;
             try {
-                composed = labels::composeZplLabels(params, {}, id, codeForDpi(r));
+                composed = labels::composeZplLabels(*session, params, {}, id, codeForDpi(r));
             } catch (const Exception& e) {
                 // A layout without this resolution's text: the others still draw.
                 if (dpi || !e.message().contains(QStringLiteral("Código ZPL"))) throw;

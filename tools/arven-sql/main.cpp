@@ -15,7 +15,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/errors.h"
 #include "platform/pg/pg_driver.h"
-#include "platform/server/suite_extensions.h"
+#include "platform/server/suite_session.h"
 #include "platform/sql/sqlite_driver.h"
 #include "tools/arven-sql/shell.h"
 
@@ -74,20 +74,22 @@ int main(int argc, char** argv)
     if (!havePassword) password = qEnvironmentVariable("ARVEN_PASSWORD");
 
     arven::data::Connection conn;
-    if (user.isEmpty() && arven::pg::isPostgresAddress(file)) {
-        conn.setDriverFactory(arven::pg::pgDriverFactory());
-    } else if (user.isEmpty()) {
-        arven::sql::SqliteOptions options;
-        options.createMissing = create;
-        conn.setDriverFactory(arven::sql::sqliteDriverFactory(std::move(options)));
-    } else {
-        conn.setDriverFactory(arven::server::suiteDriverFactory());
-        conn.params().set(QStringLiteral("User_Name"), user);
-        conn.params().set(QStringLiteral("Password"), password);
-    }
-    conn.params().set(QStringLiteral("Database"), file);
     try {
-        conn.open();
+        if (!user.isEmpty()) {
+            // A login: the suite's session, as the library opens it.
+            arven::server::useSuiteDriver(conn);
+            arven::server::logIn(conn, {file, user, password, {}});
+        } else {
+            if (arven::pg::isPostgresAddress(file)) {
+                conn.setDriverFactory(arven::pg::pgDriverFactory());
+            } else {
+                arven::sql::SqliteOptions options;
+                options.createMissing = create;
+                conn.setDriverFactory(arven::sql::sqliteDriverFactory(std::move(options)));
+            }
+            conn.params().set(QStringLiteral("Database"), file);
+            conn.open();
+        }
     } catch (const arven::Exception& e) {
         err << "Cannot open " << file << ": " << e.message() << '\n';
         return 1;

@@ -1,4 +1,4 @@
-#include "library/connection_text.h"
+#include "session/connection_text.h"
 
 #include "platform/os/codepage.h"
 
