@@ -111,7 +111,6 @@ void BM_PostChangedAnimal(benchmark::State& state, Engine e)
     state.counters["list_reads_per_post"] = static_cast<double>(trace.countContaining(QStringLiteral("TOTAL_ABATIDO"))) / posts;
     if (cds.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asInteger() != 500) state.SkipWithError("not back on the animal");
     w.reset();
-    F_ManutencaoBrincosDetalhe = nullptr;
 }
 
 // For scale: reading the 1,000-animal list again, which every post does once.
@@ -121,7 +120,6 @@ void BM_ReopenAnimalList(benchmark::State& state, Engine e)
     auto w = session.openDetail();
     for (auto _ : state) w->RecarregaRegistros();
     w.reset();
-    F_ManutencaoBrincosDetalhe = nullptr;
 }
 
 // For scale: the DIA and ear-tag choice lists, which every post reloads once.
@@ -131,7 +129,6 @@ void BM_ReloadChoiceLists(benchmark::State& state, Engine e)
     auto w = session.openDetail();
     for (auto _ : state) w->RefreshChoiceLists();
     w.reset();
-    F_ManutencaoBrincosDetalhe = nullptr;
 }
 
 // One pen anomaly stored for `marked` ticked animals (every second one; the
@@ -171,7 +168,6 @@ void penAnomaly(benchmark::State& state, Engine e, int marked)
     state.counters["statements_per_animal"] = perAnimal;
     state.counters["round_trips_ms_per_animal_at_0.3ms"] = perAnimal * kRoundTripMs;
     w.reset();
-    F_ManutencaoBrincosDetalhe = nullptr;
 }
 
 void BM_PenAnomalyPerAnimal(benchmark::State& state, Engine e) { penAnomaly(state, e, 100); }
@@ -191,7 +187,6 @@ void BM_LabelsPerCarcass(benchmark::State& state, Engine e)
     else if (answers.yes.others != 0) state.SkipWithError("a dialog other than the question was shown");
     else if (!sent.open(QIODevice::ReadOnly) || sent.size() == 0) state.SkipWithError("no label written");
     w.reset();
-    F_ManutencaoBrincosDetalhe = nullptr;
 }
 
 // --- The load run -----------------------------------------------------------

@@ -176,7 +176,6 @@ Recording record(Action a)
         break;
     }
     }
-    F_ManutencaoBrincosDetalhe = nullptr;
     for (const QString& f : bench::failedWhenRecorded(r.first))
         std::fprintf(stderr, "%s: failed when recorded: %s\n", actionName(a), qPrintable(f));
     return r;

@@ -122,9 +122,9 @@ struct WindowSession {
     // The detail window of lot `lotId`, shown as the lot list would show it.
     std::unique_ptr<TF_ManutencaoBrincosDetalhe> openDetail(int lotId = 1)
     {
-        auto w = std::make_unique<TF_ManutencaoBrincosDetalhe>();
-        F_ManutencaoBrincosDetalhe = w.get();
-        w->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(lotId);
+        LotSelection lot = list->lotSelection();
+        lot.lotId = lotId;
+        auto w = std::make_unique<TF_ManutencaoBrincosDetalhe>(lot);
         w->initialize();
         w->Show();
         ui::ProcessMessages();

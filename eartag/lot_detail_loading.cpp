@@ -86,8 +86,7 @@ void TF_ManutencaoBrincosDetalhe::CarregaOcorrencias()
 void TF_ManutencaoBrincosDetalhe::FormShow()
 {
     TCF_Single_Form7::FormShow();
-    // The lot: the lot list gave it at creation, or the current lot list's.
-    if (!selectionGiven_) lot_.selection = currentLotListSelection();
+    // The lot the lot list gave at creation, as it is now.
     readLot();
 
     // Fresh state and the suite's settings.

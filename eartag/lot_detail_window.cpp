@@ -7,18 +7,8 @@
 
 namespace arven {
 
-TF_ManutencaoBrincosDetalhe* F_ManutencaoBrincosDetalhe = nullptr;
-
 TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(const LotSelection& lot, QWidget* owner)
-    : TF_ManutencaoBrincosDetalhe(owner)
-{
-    lot_.selection = lot;
-    selectionGiven_ = true;
-    Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE"))
-        .setAsInteger(data::isNull(lot.lotId) ? 0 : data::valueToInteger(lot.lotId));
-}
-
-TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(QWidget* owner) : TCF_Single_Form7(owner)
+    : TCF_Single_Form7(owner)
 {
     setObjectName(QStringLiteral("F_ManutencaoBrincosDetalhe"));
     setCaption(QStringLiteral("Consulta de Rastreabilidade Detalhe"));
@@ -30,6 +20,9 @@ TF_ManutencaoBrincosDetalhe::TF_ManutencaoBrincosDetalhe(QWidget* owner) : TCF_S
     wireSelection();
     wireAnomalyRemoval();
     wireOccurrences();
+    lot_.selection = lot;
+    Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE"))
+        .setAsInteger(data::isNull(lot.lotId) ? 0 : data::valueToInteger(lot.lotId));
 }
 
 TF_ManutencaoBrincosDetalhe::~TF_ManutencaoBrincosDetalhe()
@@ -44,7 +37,6 @@ TF_ManutencaoBrincosDetalhe::~TF_ManutencaoBrincosDetalhe()
         ds->beforeClose = nullptr;
     }
     delete MotivoDesclassificacao;
-    if (F_ManutencaoBrincosDetalhe == this) F_ManutencaoBrincosDetalhe = nullptr;
 }
 
 void TF_ManutencaoBrincosDetalhe::FormCreate()

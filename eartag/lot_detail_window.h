@@ -80,9 +80,6 @@ public:
     // ===== lifetime =====
     // The lot list's way: the window of `lot`'s lot (its id goes to Q_Brincos).
     explicit TF_ManutencaoBrincosDetalhe(const LotSelection& lot, QWidget* owner = nullptr);
-    // Without a selection: the caller sets Q_Brincos's lot, and the window
-    // takes the current lot list's selection when it is shown.
-    explicit TF_ManutencaoBrincosDetalhe(QWidget* owner = nullptr);
     ~TF_ManutencaoBrincosDetalhe() override;
 
     // ===== components =====
@@ -481,7 +478,6 @@ private:
     // ===== state =====
     // The lot (its selection given at creation, or taken at show).
     LotSnapshot lot_;
-    bool selectionGiven_ = false;
     data::Query* lotRow_ = nullptr;
 
     // Working state of the editing, anomaly, DIA and label rules.
@@ -515,8 +511,5 @@ private:
     std::vector<std::unique_ptr<data::ClientDataSet>> datasets_;
     std::vector<std::unique_ptr<data::DataSource>> sources_;
 };
-
-// The library-wide reference to the lot detail window being shown.
-extern TF_ManutencaoBrincosDetalhe* F_ManutencaoBrincosDetalhe;
 
 }  // namespace arven

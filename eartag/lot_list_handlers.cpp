@@ -158,15 +158,10 @@ void TF_ManutencaoBrincos::B_AlteraClick()
     // was: without a current lot there is nothing to open.
     if (!Main_CDS->active() || Main_CDS->isEmpty()) return;
     auto* detail = new TF_ManutencaoBrincosDetalhe(lotSelection());
-    F_ManutencaoBrincosDetalhe = detail;
     // Released once pending window messages are processed, also on failure.
     struct Release {
         TF_ManutencaoBrincosDetalhe* w;
-        ~Release()
-        {
-            if (F_ManutencaoBrincosDetalhe == w) F_ManutencaoBrincosDetalhe = nullptr;
-            w->deleteLater();
-        }
+        ~Release() { w->deleteLater(); }
     } release{detail};
     detail->ShowModal();
 }

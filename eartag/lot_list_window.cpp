@@ -4,23 +4,11 @@
 // what the operator's actions do in lot_list_handlers.cpp.
 #include "eartag/lot_list_window.h"
 
-#include "platform/data/errors.h"
 #include "session/global_library.h"
 
 namespace arven {
 
 TF_ManutencaoBrincos* F_ManutencaoBrincos = nullptr;
-
-TF_ManutencaoBrincos& lotList()
-{
-    if (!F_ManutencaoBrincos) throw Exception(QStringLiteral("The lot list window does not exist"));
-    return *F_ManutencaoBrincos;
-}
-
-LotSelection currentLotListSelection()
-{
-    return lotList().lotSelection();
-}
 
 TF_ManutencaoBrincos::TF_ManutencaoBrincos(QWidget* owner) : TCF_EntryGrid7(mainConnection(), owner)
 {

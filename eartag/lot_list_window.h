@@ -115,8 +115,4 @@ private:
 // The library-wide reference to the most recently created lot list.
 extern TF_ManutencaoBrincos* F_ManutencaoBrincos;
 
-// F_ManutencaoBrincos where a caller needs the current lot list; throws
-// when none exists.
-TF_ManutencaoBrincos& lotList();
-
 }  // namespace arven

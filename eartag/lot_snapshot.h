@@ -60,9 +60,4 @@ void prepareLotRowQuery(data::Query& q);
 // snapshot's row part; without a row the part is cleared and false returned.
 bool readLotRow(data::Query& q, const QVariant& lotId, LotSnapshot& snapshot);
 
-// The selection of the library-wide lot list (its current lot), for a
-// detail window created without one; raises when no lot list exists.
-// Defined by the lot list (lot_list_window.cpp).
-LotSelection currentLotListSelection();
-
 }  // namespace arven

@@ -100,7 +100,6 @@ protected:
     {
         EXPECT_TRUE(window->Main_CDS->locate(QStringLiteral("ID_LOTE_ABATE"), lotId));
         detail = std::make_unique<TF_ManutencaoBrincosDetalhe>(window->lotSelection());
-        F_ManutencaoBrincosDetalhe = detail.get();
         detail->initialize();
         detail->Show();
         return *detail;

@@ -75,9 +75,7 @@ TEST_F(LotDetailTest, ShowLoadsInItsOrderAndTheOpeningRowChangeReloadsNothing)
     dialogs.expectAny();
     open();
     ASSERT_TRUE(window->Main_CDS->locate(QStringLiteral("ID_LOTE_ABATE"), 40));
-    detail = std::make_unique<TF_ManutencaoBrincosDetalhe>();
-    F_ManutencaoBrincosDetalhe = detail.get();
-    detail->Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(40);
+    detail = std::make_unique<TF_ManutencaoBrincosDetalhe>(window->lotSelection());
     detail->initialize();
     trace.clear();
     detail->Show();

@@ -145,7 +145,6 @@ TEST_F(LotListTest, DoubleClickAndAltEnterOpenTheCurrentLotsDetail)
     std::vector<qint64> lots;
     ModalHooks hooks(gtestReporter());
     hooks.on<TF_ManutencaoBrincosDetalhe>([&](TF_ManutencaoBrincosDetalhe& d) {
-        EXPECT_EQ(F_ManutencaoBrincosDetalhe, &d);
         EXPECT_EQ(d.Caption(), QStringLiteral("Consulta de Rastreabilidade Detalhe"));
         lots.push_back(d.Q_Brincos->paramByName(QStringLiteral("ID_LOTE_ABATE")).asInteger());
     });
@@ -153,7 +152,10 @@ TEST_F(LotListTest, DoubleClickAndAltEnterOpenTheCurrentLotsDetail)
     QTest::mouseDClick(w.cds_brincosDBTableView1->viewport(), Qt::LeftButton, {}, cell.center());
     w.Altera1->trigger();  // Alt+Enter
     EXPECT_EQ(lots, (std::vector<qint64>{10, 10}));
-    EXPECT_EQ(F_ManutencaoBrincosDetalhe, nullptr);
+    // Each detail window is released once it closes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_EQ(dynamic_cast<TF_ManutencaoBrincosDetalhe*>(top), nullptr);
 }
 
 TEST_F(LotListTest, LeavingTheDateEditSearchesAgainEvenUnchanged)

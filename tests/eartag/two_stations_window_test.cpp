@@ -72,7 +72,6 @@ private:
         std::swap(window, office_.list);
         std::swap(detail, office_.detail);
         F_ManutencaoBrincos = window.get();
-        F_ManutencaoBrincosDetalhe = detail.get();
     }
 
     struct Windows {
