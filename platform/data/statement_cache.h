@@ -1,8 +1,7 @@
 #pragma once
 // The idle prepared statements of one connection, by their original text,
-// so that each text is translated and prepared once. Used by the connection
-// for the statements its users send, and by each driver for the statements
-// its session runs on behalf of routines and blocks.
+// so that each text is translated and prepared once. Used by each driver for
+// the statements its session runs on behalf of routines and blocks.
 //
 // The policy, the same wherever a statement is cached:
 // - A statement is either borrowed (take() handed it out; its borrower owns
@@ -35,11 +34,7 @@ namespace arven::data {
 
 class StatementCache {
 public:
-    // The statements a connection's users send (windows, their datasets, the
-    // search dialogs' dynamic texts).
-    static constexpr size_t kConnectionCapacity = 512;
-    // The statements a driver's session runs for routines and blocks: a
-    // smaller, fixed set of texts.
+    // The statements a driver's session runs for routines and blocks.
     static constexpr size_t kSessionCapacity = 256;
 
     explicit StatementCache(size_t capacity) : capacity_(capacity) {}
