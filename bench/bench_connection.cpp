@@ -13,7 +13,7 @@
 // round trip of about 0.3 ms (300 us) per statement to its server.
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
-#include "platform/sql/sqlite_driver.h"
+#include "platform/sqlite/sqlite_driver.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -11,7 +11,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/data/provider_flags.h"
 #include "platform/data/query.h"
-#include "platform/sql/sqlite_driver.h"
+#include "platform/sqlite/sqlite_driver.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -2,7 +2,7 @@
 // one key at a time and the rows narrow after each key. Reported per key.
 #include "platform/data/connection.h"
 #include "platform/server/schema.h"
-#include "platform/sql/sqlite_driver.h"
+#include "platform/sqlite/sqlite_driver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing.h"
 #include "search/lookup_search_dialog.h"

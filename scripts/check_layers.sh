@@ -11,13 +11,16 @@ set -uo pipefail
 root=${1:-"$(dirname "$0")/.."}
 cd "$root" || exit 2
 
-# folder -> the folders it may include from (besides itself)
+# folder -> the folders it may include from (besides itself). platform/sql
+# is the SQL dialect both drivers share; each driver (platform/sqlite,
+# platform/pg) builds on it and never on the other driver.
 declare -A allowed=(
   [platform/data]=""
   [platform/os]="platform/data"
   [platform/sql]="platform/data"
+  [platform/sqlite]="platform/data platform/sql"
   [platform/pg]="platform/data platform/sql"
-  [platform/server]="platform/data platform/sql platform/pg"
+  [platform/server]="platform/data platform/sql platform/sqlite platform/pg"
   [platform/ui]="platform/data"
   [search]="platform/data platform/ui"
   [components]="platform/data platform/os platform/ui search"
@@ -25,16 +28,23 @@ declare -A allowed=(
   [session]="platform/data platform/os"
   [eartag]="platform/data platform/os platform/ui session search components forms labels"
   [labels]="platform/data platform/os platform/ui session search components forms"
-  [library]="platform/data platform/os platform/sql platform/pg platform/server platform/ui session search components forms eartag labels"
+  [library]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server platform/ui session search components forms eartag labels"
   [host]="platform/data platform/os platform/ui session search library"
-  [tools/arven-sql]="platform/data platform/sql platform/pg platform/server"
-  [tools/arven-demo-db]="platform/data platform/os platform/sql platform/pg platform/server"
+  [tools/arven-sql]="platform/data platform/sql platform/sqlite platform/pg platform/server"
+  [tools/arven-demo-db]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server"
   [tools/arven-label]="platform/data platform/os platform/server platform/ui session labels"
-  [bench]="platform/data platform/os platform/sql platform/pg platform/server platform/ui session search components forms eartag labels library tests/support"
-  [fuzz]="platform/data platform/sql"
+  [bench]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server platform/ui session search components forms eartag labels library tests/support"
+  [fuzz]="platform/data platform/sql platform/sqlite"
 )
 # Folders whose files may include QtWidgets.
 widgets="platform/ui search components forms eartag labels library host"
+# An engine's C API -> the folders that may include it: its driver, and the
+# benchmarks that measure the driver against the bare engine. (The build
+# cannot refuse these: they come from the system's include folder.)
+declare -A engine_api=(
+  [sqlite3.h]="platform/sqlite bench"
+  [libpq-fe.h]="platform/pg"
+)
 
 status=0
 fail() { echo "layering: $*"; status=1; }
@@ -60,6 +70,16 @@ for folder in "${!allowed[@]}"; do
     done < <(grep -lE '#include[[:space:]]*[<"](QtWidgets|QWidget|QApplication|QDialog|QMainWindow|QTableView|QMessageBox)' \
                "$folder"/*.h "$folder"/*.cpp 2>/dev/null)
   fi
+
+  for api in "${!engine_api[@]}"; do
+    api_ok=0
+    for a in ${engine_api[$api]}; do [ "$folder" = "$a" ] && api_ok=1; done
+    [ $api_ok -eq 1 ] && continue
+    while IFS= read -r f; do
+      fail "$f includes <$api> (only ${engine_api[$api]// /, } may)"
+    done < <(grep -lE "^[[:space:]]*#[[:space:]]*include[[:space:]]*<${api//./\\.}>" \
+               "$folder"/*.h "$folder"/*.cpp "$folder"/*/*.h "$folder"/*/*.cpp 2>/dev/null)
+  done
 done
 
 # A source folder the table does not know is a layer nobody placed.

@@ -15,8 +15,6 @@ namespace arven::pg {
 
 namespace {
 
-constexpr size_t kCacheLimit = 256;
-
 // The server's message, after the Oracle number callers know the error by
 // (ORA-00001 for a duplicate key...); a message raised by our own functions
 // already starts with its number.
@@ -115,8 +113,7 @@ void PgConn::close()
     // statements dropped from here on send no DEALLOCATE.
     ++session_;
     unusedStatements_.clear();
-    cache_.clear();
-    cached_ = 0;
+    statements_.clear();
     if (db) {
         PQfinish(db);
         db = nullptr;
@@ -236,21 +233,14 @@ void PgConn::reloadCatalog()
 
 std::unique_ptr<data::DriverStatement> PgConn::acquire(const QString& oracleText)
 {
-    auto it = cache_.find(oracleText);
-    if (it != cache_.end() && !it->second.empty()) {
-        std::unique_ptr<data::DriverStatement> st = std::move(it->second.back());
-        it->second.pop_back();
-        --cached_;
-        return st;
-    }
+    if (auto st = statements_.take(oracleText)) return st;
     return makeStatement(shared_from_this(), oracleText);
 }
 
 void PgConn::giveBack(const QString& oracleText, std::unique_ptr<data::DriverStatement> st)
 {
-    if (cached_ >= kCacheLimit) return;
-    cache_[oracleText].push_back(std::move(st));
-    ++cached_;
+    if (!db) return;
+    statements_.put(oracleText, std::move(st));
 }
 
 void PgConn::startTransaction()

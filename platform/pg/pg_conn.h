@@ -3,6 +3,7 @@
 // driver, its statements, the session the routines and blocks see, and the
 // translator (as its catalog: schemas, temporary tables, server functions).
 #include "platform/data/driver.h"
+#include "platform/data/statement_cache.h"
 #include "platform/pg/pg_driver.h"
 #include "platform/sql/session.h"
 #include "platform/sql/translator.h"
@@ -10,7 +11,6 @@
 #include <QHash>
 #include <QSet>
 #include <memory>
-#include <unordered_map>
 
 struct pg_conn;
 struct pg_result;
@@ -95,7 +95,7 @@ public:
     // there would abort the caller's transaction. Never throws.
     void deallocate(const QByteArray& name, quint64 session) noexcept;
 
-    // Statements of the session (cached by text).
+    // Statements of the session, borrowed from its cache (statement_cache.h).
     std::unique_ptr<data::DriverStatement> acquire(const QString& oracleText);
     void giveBack(const QString& oracleText, std::unique_ptr<data::DriverStatement> st);
 
@@ -131,8 +131,7 @@ private:
     QSet<QString> schemas_;
     QSet<QString> temps_;
     QHash<QString, sql::FunctionDef> functions_;
-    std::unordered_map<QString, std::vector<std::unique_ptr<data::DriverStatement>>> cache_;
-    size_t cached_ = 0;
+    data::StatementCache statements_{data::StatementCache::kSessionCapacity};
     int savepoints_ = 0;
     QByteArray sharedClock_;
     bool touchedInTransaction_ = false;

@@ -17,7 +17,8 @@
 // round trip to them. A statement is prepared for the parameter types of
 // its binds; binds of other types (a null, then a number) get a statement
 // of their own, up to kTypeVariants of them, past which they run unprepared.
-// The prepared statements go with the statement (DEALLOCATE).
+// The prepared statements go with the statement (DEALLOCATE), which goes
+// when the statement cache that holds it evicts it (statement_cache.h).
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/pg/pg_conn.h"

@@ -1,9 +1,9 @@
 #include "platform/server/schema.h"
 
 #include "platform/data/errors.h"
-#include "platform/server/password_hash.h"
 #include "platform/pg/pg_driver.h"
-#include "platform/sql/sqlite_driver.h"
+#include "platform/server/password_hash.h"
+#include "platform/sqlite/sqlite_driver.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #include "platform/server/suite_extensions.h"
 
 #include "platform/data/errors.h"
-#include "platform/server/routines.h"
 #include "platform/pg/pg_driver.h"
-#include "platform/sql/sqlite_driver.h"
+#include "platform/server/routines.h"
+#include "platform/sqlite/sqlite_driver.h"
 
 namespace arven::server {
 

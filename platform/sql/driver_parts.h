@@ -1,13 +1,14 @@
 #pragma once
-// The parts both engines' drivers are made of (the SQLite driver here, the
-// PostgreSQL one in platform/pg), written once over the engine's connection
-// type `Conn`: the driver over one shared connection, the base of the
-// statements the driver runs itself (commands, COMMIT/ROLLBACK, blocks), and
-// the borrowing of a cached statement by a session.
+// The parts both engines' drivers are made of (the SQLite driver in
+// platform/sqlite, the PostgreSQL one in platform/pg), written once over the
+// engine's connection type `Conn`: the driver over one shared connection,
+// the base of the statements the driver runs itself (commands,
+// COMMIT/ROLLBACK, blocks), and the borrowing of a cached statement by a
+// session.
 //
 // `Conn` has open(params), close(), isOpen(), the explicit transaction calls,
 // a `db` handle (null when closed), and acquire(text) / giveBack(text, st)
-// over its cache of prepared statements.
+// over its data::StatementCache (whose header has the caching policy).
 #include "platform/data/driver.h"
 #include "platform/data/errors.h"
 #include "platform/sql/extensions.h"

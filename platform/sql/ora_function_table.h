@@ -1,14 +1,14 @@
 #pragma once
-// Internal: the one table of SQL functions the translated text calls. The
-// emitter reads it to check an Oracle call's argument count and to name its
-// SQLite function; the driver reads it to register those functions on each
-// connection. Adding a function is a row here (and its implementation).
+// The one table of SQL functions the translated text calls, the same on
+// every engine. The emitter reads it to check an Oracle call's argument
+// count and to name the SQL function it calls; each driver provides those
+// functions on its connections (the SQLite driver registers its
+// implementations by name, platform/sqlite/ora_functions.cpp; PostgreSQL
+// has them on the server, platform/pg/pg_runtime.cpp). Adding a function is
+// a row here and its implementation in each driver.
 #include <QString>
 
 #include <span>
-
-struct sqlite3_context;
-struct sqlite3_value;
 
 namespace arven::sql {
 
@@ -17,14 +17,14 @@ enum class OraResult { Number, Text, Date, FirstArg };
 
 struct OraFunction {
     const char* oracleName;  // called by this name in Oracle text; nullptr: only by the translator's rewrites
-    const char* sqliteName;
+    const char* sqlName;     // the function the translated text calls
     int minArgs;
     int maxArgs;  // -1: any number
     OraResult result;
-    // nullptr: SQLite's own function, nothing to register.
-    void (*impl)(sqlite3_context*, int, sqlite3_value**);
-    // Reads the session (clock, user, sequences, NLS settings): SQLite must
-    // not treat it as deterministic.
+    // The engine's own function (abs, nullif): no driver provides it.
+    bool engineOwn;
+    // Reads the session (clock, user, sequences, NLS settings): an engine
+    // must not treat it as deterministic.
     bool readsSession;
 };
 

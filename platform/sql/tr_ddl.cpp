@@ -8,7 +8,7 @@
 //           connection creates its own copy (rows private to the session)
 //   CREATE [OR REPLACE] VIEW S.V AS SELECT ...  -> [DROP VIEW IF EXISTS] CREATE VIEW "S.V" AS ...
 //   CREATE SEQUENCE S.Q [START WITH n] [INCREMENT BY n] ...
-//        -> a row of ORA$SEQUENCES (NEXTVAL advances it, see sqlite_conn.cpp)
+//        -> a row of ORA$SEQUENCES (NEXTVAL advances it, see platform/sqlite/sqlite_conn.cpp)
 //   CREATE [UNIQUE] INDEX S.I ON S.T (...)      -> CREATE [UNIQUE] INDEX "S.I" ON "S.T" (...)
 //   DROP TABLE / VIEW / SEQUENCE / INDEX        -> the matching removal, ORA- errors when absent
 //   ALTER TABLE T ADD (c type, ...)             -> ALTER TABLE "T" ADD COLUMN ... (one per column)

@@ -206,7 +206,7 @@ ValueType Emitter::func(Expr& e, QString& out)
             out += QLatin1String("), '')");
             return ValueType::Text;
         }
-        out += QLatin1String(f->sqliteName) + QLatin1Char('(');
+        out += QLatin1String(f->sqlName) + QLatin1Char('(');
         auto ts = args();
         out += QLatin1Char(')');
         switch (f->result) {

@@ -12,7 +12,7 @@
 // - schema-qualified names become one quoted SQLite name "SCHEMA.NAME";
 // - unquoted identifiers become quoted upper-case identifiers;
 // - Oracle semantics that SQLite lacks are calls of the ora_* functions
-//   registered by the driver (platform/sql/ora_functions.h);
+//   each driver provides (platform/sql/ora_function_table.h);
 // - registered extension functions are called by their mangled name
 //   (extensionFunctionName()).
 #include "platform/sql/extensions.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The build refuses an include across the layers. Throw-away files written
 # into the build folder at configure time are compiled as probe targets that
-# link one layer each: a data-layer file including a window-platform header
-# and a search-layer file including an ear-tag window header must fail with
+# link one layer each: a data-layer file including a window-platform header,
+# a search-layer file including an ear-tag window header and a PostgreSQL
+# driver file including the SQLite driver's header must fail with
 # "No such file", while the same files including their own layer compile
 # (so the refusal is the layering, not a broken probe).
 set -uo pipefail
@@ -24,4 +25,6 @@ probe layer_probe_data_own ok
 probe layer_probe_data_ui refused platform/ui/form.h
 probe layer_probe_search_own ok
 probe layer_probe_search_eartag refused eartag/lot_list_window.h
+probe layer_probe_pg_own ok
+probe layer_probe_pg_sqlite refused platform/sqlite/sqlite_driver.h
 exit $status

@@ -3,7 +3,9 @@
 // a reconnect, a refusal inside a transaction, a table that gains columns,
 // a temporary table dropped and made again, and a dropped statement must
 // all behave as an unprepared run does. The server's own list of the session's prepared statements
-// shows that they really are prepared (and freed).
+// shows that they really are prepared (and freed, also when the session's
+// statement cache evicts their statement).
+#include "platform/data/statement_cache.h"
 #include "server_fixture.h"
 
 using namespace arven;
@@ -161,6 +163,25 @@ TEST_F(PreparedStatements, ADroppedStatementIsFreedOnTheServer)
     c_->commit();
     EXPECT_EQ(preparedOnServer(*c_), before);
     EXPECT_EQ(data::valueToInteger(value(*c_, QStringLiteral("SELECT COUNT(*) FROM ARVEN.PREPARED_T"))), 8);
+}
+
+TEST_F(PreparedStatements, TheSessionKeepsTheMostRecentStatementsOfItsBlocksPrepared)
+{
+    const qint64 before = preparedOnServer(*c_);
+    const auto capacity = static_cast<qint64>(data::StatementCache::kSessionCapacity);
+    // More texts than the session keeps, each run twice by a block (prepared on its second run).
+    auto block = [](qint64 i) { return QStringLiteral("BEGIN UPDATE ARVEN.PREPARED_T SET NOME = NOME WHERE ID = %1; END;").arg(i); };
+    for (qint64 i = 0; i < capacity + 40; ++i)
+        for (int run = 0; run < 2; ++run) c_->execSQL(block(i));
+    EXPECT_EQ(preparedOnServer(*c_), before + capacity);
+    // The evicted are the oldest: the newest text stays prepared, the first is freed.
+    auto preparedWith = [&](qint64 i) {
+        return data::valueToInteger(value(*c_, QStringLiteral("SELECT COUNT(*) FROM \"pg_prepared_statements\" WHERE \"name\" LIKE 'ora$p%' "
+                                                             "AND \"statement\" LIKE :TEXT"),
+                                          bind({{"TEXT", QStringLiteral("%\"ID\" = %1)").arg(i)}})));
+    };
+    EXPECT_EQ(preparedWith(capacity + 39), 1);
+    EXPECT_EQ(preparedWith(0), 0);
 }
 
 TEST_F(PreparedStatements, AQueryPreparedBeforeItsTableGainedAColumnReadsTheNewColumns)

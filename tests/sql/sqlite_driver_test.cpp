@@ -5,8 +5,8 @@
 #include "platform/data/connection.h"
 #include "platform/data/errors.h"
 #include "platform/data/query.h"
-#include "platform/sql/sqlite_driver.h"
 #include "platform/sql/translator.h"
+#include "platform/sqlite/sqlite_driver.h"
 
 #include <gtest/gtest.h>
 

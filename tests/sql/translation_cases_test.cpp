@@ -10,7 +10,7 @@
 #include "platform/data/query.h"
 #include "platform/data/value.h"
 #include "platform/pg/pg_driver.h"
-#include "platform/sql/sqlite_driver.h"
+#include "platform/sqlite/sqlite_driver.h"
 #include "tests/support/case_runner.h"
 #include "tests/support/pg_cluster.h"
 

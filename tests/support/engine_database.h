@@ -6,7 +6,7 @@
 // SQL functions need on PostgreSQL (there statements call the server's).
 #include "platform/data/connection.h"
 #include "platform/pg/pg_driver.h"
-#include "platform/sql/sqlite_driver.h"
+#include "platform/sqlite/sqlite_driver.h"
 #include "tests/support/backend.h"
 #include "tests/support/pg_cluster.h"
 

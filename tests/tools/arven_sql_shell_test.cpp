@@ -3,7 +3,7 @@
 #include "tools/arven-sql/shell.h"
 
 #include "platform/data/connection.h"
-#include "platform/sql/sqlite_driver.h"
+#include "platform/sqlite/sqlite_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "platform/data/errors.h"
 #include "platform/pg/pg_driver.h"
 #include "platform/server/suite_session.h"
-#include "platform/sql/sqlite_driver.h"
+#include "platform/sqlite/sqlite_driver.h"
 #include "tools/arven-sql/shell.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // The shared part of the ora_* SQL functions (ora_function_support.h).
-#include "platform/sql/ora_function_support.h"
+#include "platform/sqlite/ora_function_support.h"
 
 #include <cmath>
 

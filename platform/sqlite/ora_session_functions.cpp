@@ -1,10 +1,10 @@
 // SQL functions that read the session: SYSDATE (fixed per statement), USER,
 // sequence NEXTVAL / CURRVAL, SYS_CONTEXT / USERENV, and ora_raise, which
 // fails the statement with its text (RAISE_APPLICATION_ERROR in triggers).
-#include "platform/sql/ora_function_impls.h"
+#include "platform/sqlite/ora_function_impls.h"
 
-#include "platform/sql/ora_function_support.h"
-#include "platform/sql/sqlite_conn.h"
+#include "platform/sqlite/ora_function_support.h"
+#include "platform/sqlite/sqlite_conn.h"
 
 namespace arven::sql::orafn {
 

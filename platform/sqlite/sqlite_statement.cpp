@@ -3,7 +3,7 @@
 // a transaction of its own when no user transaction is open, and read with
 // typed columns (the translator's types, declared types, else the values'
 // own).
-#include "platform/sql/sqlite_conn.h"
+#include "platform/sqlite/sqlite_conn.h"
 
 #include "platform/data/errors.h"
 #include "platform/data/value.h"

@@ -1,10 +1,10 @@
 // The operators the translator turns into calls: || (null as empty text,
 // dates in the session's format), + and - (date arithmetic in days, integer
 // overflow to decimal) and / (decimal division, ORA-01476 on zero).
-#include "platform/sql/ora_function_impls.h"
+#include "platform/sqlite/ora_function_impls.h"
 
-#include "platform/sql/ora_function_support.h"
 #include "platform/sql/ora_format.h"
+#include "platform/sqlite/ora_function_support.h"
 
 namespace arven::sql::orafn {
 

@@ -4,13 +4,13 @@
 // SQLite does not run itself: commands (ALTER SESSION SET NLS_..., those of
 // the extensions), COMMIT / ROLLBACK, and PL/SQL blocks (one transaction or
 // savepoint per block).
-#include "platform/sql/sqlite_driver.h"
+#include "platform/sqlite/sqlite_driver.h"
 
 #include "platform/data/errors.h"
 #include "platform/sql/driver_parts.h"
 #include "platform/sql/plsql_block.h"
-#include "platform/sql/sqlite_conn.h"
 #include "platform/sql/tokenizer.h"
+#include "platform/sqlite/sqlite_conn.h"
 
 #include <sqlite3.h>
 

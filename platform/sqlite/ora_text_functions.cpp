@@ -1,10 +1,10 @@
 // Text functions with Oracle's semantics (positions from 1, negative from
 // the end, '' is null): UPPER, LOWER, INITCAP, SUBSTR, INSTR, LENGTH(B),
 // LPAD, RPAD, LTRIM, RTRIM, TRIM, REPLACE, TRANSLATE, CHR, ASCII.
-#include "platform/sql/ora_function_impls.h"
+#include "platform/sqlite/ora_function_impls.h"
 
 #include "platform/data/text_case.h"
-#include "platform/sql/ora_function_support.h"
+#include "platform/sqlite/ora_function_support.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 // into SQLite errors.
 #include "platform/data/errors.h"
 #include "platform/sql/ora_format.h"
-#include "platform/sql/ora_functions.h"
-#include "platform/sql/sqlite_conn.h"
+#include "platform/sqlite/ora_functions.h"
+#include "platform/sqlite/sqlite_conn.h"
 
 #include <sqlite3.h>
 

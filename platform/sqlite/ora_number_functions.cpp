@@ -1,8 +1,8 @@
 // Number functions: SIGN, CEIL, FLOOR, SQRT, EXP, LN, LOG, MOD, REMAINDER,
 // POWER, GREATEST and LEAST; numeric text converts, ORA-01722 otherwise.
-#include "platform/sql/ora_function_impls.h"
+#include "platform/sqlite/ora_function_impls.h"
 
-#include "platform/sql/ora_function_support.h"
+#include "platform/sqlite/ora_function_support.h"
 
 #include <cmath>
 

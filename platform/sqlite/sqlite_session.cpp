@@ -1,11 +1,11 @@
 // The Session of a SQLite connection (sqlite_session.h): statements
 // borrowed from the connection's cache, variables, user, clock, procedure
 // calls through the extensions, COMMIT and ROLLBACK.
-#include "platform/sql/sqlite_session.h"
-#include "platform/sql/driver_parts.h"
+#include "platform/sqlite/sqlite_session.h"
 
 #include "platform/data/errors.h"
-#include "platform/sql/sqlite_conn.h"
+#include "platform/sql/driver_parts.h"
+#include "platform/sqlite/sqlite_conn.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
 // Date functions: TRUNC and ROUND (of dates, and of numbers), ADD_MONTHS,
 // LAST_DAY, MONTHS_BETWEEN and EXTRACT.
-#include "platform/sql/ora_function_impls.h"
+#include "platform/sqlite/ora_function_impls.h"
 
-#include "platform/sql/ora_function_support.h"
+#include "platform/sqlite/ora_function_support.h"
 
 #include <cmath>
 #include <limits>

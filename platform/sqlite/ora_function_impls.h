@@ -1,6 +1,7 @@
 #pragma once
 // Internal: the ora_* SQL functions, by the file that implements them. Their
-// SQLite names and argument counts are in ora_function_table.cpp.
+// SQL names and argument counts are in platform/sql/ora_function_table.cpp;
+// ora_functions.cpp binds each to its name.
 struct sqlite3_context;
 struct sqlite3_value;
 

@@ -1,9 +1,9 @@
 // The SQL functions of the extensions registered by the server layer: each
 // becomes a SQLite function named by extensionFunctionName() whose
 // arguments and result pass through QVariant.
-#include "platform/sql/ora_functions.h"
+#include "platform/sqlite/ora_functions.h"
 
-#include "platform/sql/ora_function_support.h"
+#include "platform/sqlite/ora_function_support.h"
 
 namespace arven::sql {
 

@@ -3,11 +3,11 @@
 // SQL functions, the open hooks of the extensions), the session's statement
 // cache, transactions, sequences and the statement clock of SYSDATE. Engine
 // messages get Oracle's wording (ORA-00942, ORA-00001, ...).
-#include "platform/sql/sqlite_conn.h"
+#include "platform/sqlite/sqlite_conn.h"
 
 #include "platform/data/errors.h"
-#include "platform/sql/ora_functions.h"
 #include "platform/sql/tokenizer.h"
+#include "platform/sqlite/ora_functions.h"
 
 #include <sqlite3.h>
 
@@ -16,8 +16,6 @@
 namespace arven::sql {
 
 namespace {
-
-constexpr size_t kMaxSessionStatements = 256;
 
 const char* const kCatalogDdl =
     "CREATE TABLE IF NOT EXISTS \"ORA$SEQUENCES\" ("
@@ -107,8 +105,7 @@ void SqliteConn::open(const data::ConnectionParams& params)
 
 void SqliteConn::close()
 {
-    cache_.clear();
-    cached_ = 0;
+    statements_.clear();
     if (nextvalStmt_) {
         sqlite3_finalize(nextvalStmt_);
         nextvalStmt_ = nullptr;
@@ -215,25 +212,14 @@ void SqliteConn::raise(int rc, const QString& context) const
 
 std::unique_ptr<data::DriverStatement> SqliteConn::acquire(const QString& oracleText)
 {
-    auto it = cache_.find(oracleText);
-    if (it != cache_.end() && !it->second.empty()) {
-        auto st = std::move(it->second.back());
-        it->second.pop_back();
-        --cached_;
-        return st;
-    }
+    if (auto st = statements_.take(oracleText)) return st;
     return makeStatement(shared_from_this(), oracleText);
 }
 
 void SqliteConn::giveBack(const QString& oracleText, std::unique_ptr<data::DriverStatement> st)
 {
     if (!db) return;
-    if (cached_ >= kMaxSessionStatements) {
-        cache_.clear();
-        cached_ = 0;
-    }
-    cache_[oracleText].push_back(std::move(st));
-    ++cached_;
+    statements_.put(oracleText, std::move(st));
 }
 
 void SqliteConn::startTransaction()

@@ -1,6 +1,6 @@
 // Dates as the SQLite files hold them: texts "YYYY-MM-DD HH:MM:SS" (or
 // "YYYY-MM-DD"), which sort and compare as the dates do.
-#include "platform/sql/sqlite_conn.h"
+#include "platform/sqlite/sqlite_conn.h"
 
 #include <cstdio>
 

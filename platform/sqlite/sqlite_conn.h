@@ -3,15 +3,15 @@
 // its statements (which may outlive the driver), the session and the
 // registered SQL functions.
 #include "platform/data/driver.h"
-#include "platform/sql/sqlite_driver.h"
-#include "platform/sql/sqlite_session.h"
+#include "platform/data/statement_cache.h"
 #include "platform/sql/translator.h"
+#include "platform/sqlite/sqlite_driver.h"
+#include "platform/sqlite/sqlite_session.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <memory>
-#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -57,7 +57,7 @@ public:
     [[noreturn]] void raise(int rc, const QString& context = {}) const;
     QString errorMessage(int rc) const;
 
-    // Statements of the session (cached by text).
+    // Statements of the session, borrowed from its cache (statement_cache.h).
     std::unique_ptr<data::DriverStatement> acquire(const QString& oracleText);
     void giveBack(const QString& oracleText, std::unique_ptr<data::DriverStatement> st);
 
@@ -98,8 +98,7 @@ private:
     sqlite3_stmt* nextvalStmt_ = nullptr;
     sqlite3_stmt* skipStmt_ = nullptr;
     QHash<QString, qint64> currvals_;
-    std::unordered_map<QString, std::vector<std::unique_ptr<data::DriverStatement>>> cache_;
-    size_t cached_ = 0;
+    data::StatementCache statements_{data::StatementCache::kSessionCapacity};
 };
 
 // A statement on a connection: the translated SQLite statements.

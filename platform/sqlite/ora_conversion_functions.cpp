@@ -1,9 +1,9 @@
 // TO_CHAR, TO_DATE and TO_NUMBER with format models and the session's NLS
 // settings (format work in ora_format.cpp).
-#include "platform/sql/ora_function_impls.h"
+#include "platform/sqlite/ora_function_impls.h"
 
-#include "platform/sql/ora_function_support.h"
 #include "platform/sql/ora_format.h"
+#include "platform/sqlite/ora_function_support.h"
 
 namespace arven::sql::orafn {
 
