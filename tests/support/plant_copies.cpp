@@ -2,7 +2,7 @@
 #include "tests/support/plant_copies.h"
 
 #include "platform/pg/pg_driver.h"
-#include "platform/sql/sqlite_driver.h"
+#include "platform/sqlite/sqlite_driver.h"
 #include "tests/support/pg_cluster.h"
 
 #include <QCryptographicHash>
