@@ -4,12 +4,6 @@
 
 namespace arven::data {
 
-namespace {
-// Dynamic texts (search dialogs) could grow the cache without end; past this
-// many idle statements the cache starts over.
-constexpr size_t kMaxCachedStatements = 512;
-}  // namespace
-
 StatementLease::StatementLease(Connection* owner, QString text, std::unique_ptr<DriverStatement> stmt,
                                quint64 generation)
     : owner_(owner), text_(std::move(text)), stmt_(std::move(stmt)), generation_(generation) {}
@@ -77,7 +71,7 @@ void Connection::open()
 
 void Connection::close()
 {
-    clearCache();
+    cache_.clear();
     if (driver_) {
         driver_->close();
         driver_.reset();
@@ -87,22 +81,10 @@ void Connection::close()
 
 bool Connection::connected() const { return driver_ && driver_->isOpen(); }
 
-void Connection::clearCache()
-{
-    cache_.clear();
-    cachedCount_ = 0;
-}
-
 StatementLease Connection::acquire(const QString& text)
 {
     if (!connected()) throw EDatabaseError(QStringLiteral("Connection is not open"));
-    auto it = cache_.find(text);
-    if (it != cache_.end() && !it->second.empty()) {
-        auto stmt = std::move(it->second.back());
-        it->second.pop_back();
-        --cachedCount_;
-        return StatementLease(this, text, std::move(stmt), generation_);
-    }
+    if (auto stmt = cache_.take(text)) return StatementLease(this, text, std::move(stmt), generation_);
     auto stmt = driver_->prepare(text);
     ++preparedCount_;
     return StatementLease(this, text, std::move(stmt), generation_);
@@ -111,9 +93,7 @@ StatementLease Connection::acquire(const QString& text)
 void Connection::giveBack(const QString& text, std::unique_ptr<DriverStatement> stmt, quint64 generation)
 {
     if (!connected() || generation != generation_) return;
-    if (cachedCount_ >= kMaxCachedStatements) clearCache();
-    cache_[text].push_back(std::move(stmt));
-    ++cachedCount_;
+    cache_.put(text, std::move(stmt));
 }
 
 qint64 Connection::execSQL(const QString& sql, const Params& params)

@@ -2,13 +2,13 @@
 // A database connection: its parameters, its driver, the after-connect
 // event, explicit transactions, the statement trace and a cache of prepared
 // statements keyed by the original statement text (so each distinct text is
-// translated and prepared once).
+// translated and prepared once; statement_cache.h has its policy).
 #include "platform/data/driver.h"
+#include "platform/data/statement_cache.h"
 #include "platform/data/statement_trace.h"
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 
 namespace arven::data {
 
@@ -90,14 +90,12 @@ public:
 private:
     friend class StatementLease;
     void giveBack(const QString& text, std::unique_ptr<DriverStatement> stmt, quint64 generation);
-    void clearCache();
 
     DriverFactory factory_;
     ConnectionParams params_;
     std::unique_ptr<Driver> driver_;
     TraceHook trace_;
-    std::unordered_map<QString, std::vector<std::unique_ptr<DriverStatement>>> cache_;
-    size_t cachedCount_ = 0;
+    StatementCache cache_{StatementCache::kConnectionCapacity};
     qint64 preparedCount_ = 0;
     quint64 generation_ = 0;  // bumps on close: statements of an old session are dropped
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The idle prepared statements of one connection, by their original text,
-// so that each text is translated and prepared once. Used by each driver for
-// the statements its session runs on behalf of routines and blocks.
+// so that each text is translated and prepared once. Used by the connection
+// for the statements its users send, and by each driver for the statements
+// its session runs on behalf of routines and blocks.
 //
 // The policy, the same wherever a statement is cached:
 // - A statement is either borrowed (take() handed it out; its borrower owns
@@ -36,6 +37,8 @@ class StatementCache {
 public:
     // The statements a driver's session runs for routines and blocks.
     static constexpr size_t kSessionCapacity = 256;
+    // The statements a connection's users send (windows, datasets, tools).
+    static constexpr size_t kConnectionCapacity = 512;
 
     explicit StatementCache(size_t capacity) : capacity_(capacity) {}
     ~StatementCache() { clear(); }

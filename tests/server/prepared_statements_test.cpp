@@ -3,8 +3,8 @@
 // a reconnect, a refusal inside a transaction, a table that gains columns,
 // a temporary table dropped and made again, and a dropped statement must
 // all behave as an unprepared run does. The server's own list of the session's prepared statements
-// shows that they really are prepared (and freed, also when the session's
-// statement cache evicts their statement).
+// shows that they really are prepared (and freed, also when the session's or
+// the connection's statement cache evicts their statement).
 #include "platform/data/statement_cache.h"
 #include "server_fixture.h"
 
@@ -182,6 +182,23 @@ TEST_F(PreparedStatements, TheSessionKeepsTheMostRecentStatementsOfItsBlocksPrep
     };
     EXPECT_EQ(preparedWith(capacity + 39), 1);
     EXPECT_EQ(preparedWith(0), 0);
+}
+
+TEST_F(PreparedStatements, TheStatementsTheConnectionEvictsAreFreedOnTheServer)
+{
+    const qint64 before = preparedOnServer(*c_);
+    const auto capacity = static_cast<qint64>(data::StatementCache::kConnectionCapacity);
+    // More texts than the connection keeps, each run twice (prepared on its second run).
+    for (qint64 i = 0; i < capacity + 40; ++i) {
+        const QString text = QStringLiteral("SELECT COUNT(*) FROM ARVEN.PREPARED_T WHERE ID <> %1").arg(i);
+        for (int run = 0; run < 2; ++run) ASSERT_EQ(data::valueToInteger(value(*c_, text)), 0);
+    }
+    EXPECT_EQ(preparedOnServer(*c_), before + capacity);
+    // The most recent texts are the ones kept: run again, they prepare nothing new.
+    const QString last = QStringLiteral("SELECT COUNT(*) FROM ARVEN.PREPARED_T WHERE ID <> %1").arg(capacity + 39);
+    const qint64 prepared = c_->preparedCount();
+    value(*c_, last);
+    EXPECT_EQ(c_->preparedCount(), prepared);
 }
 
 TEST_F(PreparedStatements, AQueryPreparedBeforeItsTableGainedAColumnReadsTheNewColumns)
