@@ -116,6 +116,8 @@ TEST(ZplDataPlacement, HostileValuesPrintAsTextAndRunNoCommand)
             SCOPED_TRACE((layout + QStringLiteral(" / ") + value.left(40)).toStdString());
             const QByteArray label = labels::composedLabel(pieces(layout, {value, value}), QStringLiteral("7")).toUtf8();
             EXPECT_EQ(codesWithoutFH(label), codesWithoutFH(own));
+            // The splitter reads a tilde in field data as text, a printer may not.
+            EXPECT_EQ(label.count('~'), own.count('~'));
             const QStringList fields = printedFields(label);
             QStringList expected = printedFields(QString(layout).replace(QStringLiteral("§"), QStringLiteral("\x02")).toUtf8());
             for (QString& f : expected) f.replace(QChar(2), value);
