@@ -52,7 +52,7 @@ void fillHostilePlant(data::Connection& c)
                   {1003, "F", kFieldAfter, static_cast<int>(strlen(kFieldAfter))}};
     for (const auto& f : fields)
         row(c, QStringLiteral("ARVEN_VEN.LAYOUT_EXP_CAMPO"), {{"ID_LAYOUT_EXP_CAMPO", f.id}, {"ID_LAYOUT_EXP_REGISTRO", 101},
-            {"ORDEM", f.id}, {"TIPO", QString::fromLatin1(f.tipo)}, {"CONTEUDO", QString::fromLatin1(f.conteudo)},
+            {"ORDEM", f.id - 1000}, {"TIPO", QString::fromLatin1(f.tipo)}, {"CONTEUDO", QString::fromLatin1(f.conteudo)},
             {"TAMANHO", f.tamanho}});
 }
 
