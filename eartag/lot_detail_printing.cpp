@@ -46,24 +46,55 @@ QString lineKey(const QString& column)
     return at < 0 ? column : column.left(at);
 }
 
-// The lines of the current row of a field-based layout's statement.
-QStringList linesOf(const data::Query& q)
+// A generated column of a field-based layout: the layout's own literal, or
+// a variable field's value from the database (its column for messages).
+struct FieldColumn {
+    bool fromDatabase = false;
+    QString column;
+};
+
+using Line = std::vector<labels::LabelPiece>;
+
+// A line trimmed of blanks and control characters at both ends, across its
+// pieces (a piece trimmed away stays, empty).
+void trimLine(Line& line)
 {
-    QStringList out;
-    QString line;
+    for (labels::LabelPiece& p : line) {
+        qsizetype b = 0;
+        while (b < p.text.size() && p.text.at(b).unicode() <= 0x20) ++b;
+        p.text.remove(0, b);
+        if (!p.text.isEmpty()) break;
+    }
+    for (auto p = line.rbegin(); p != line.rend(); ++p) {
+        qsizetype e = p->text.size();
+        while (e > 0 && p->text.at(e - 1).unicode() <= 0x20) --e;
+        p->text.truncate(e);
+        if (!p->text.isEmpty()) break;
+    }
+}
+
+// The lines of the current row of a field-based layout's statement, each
+// kept as the layout's literals and the values placed between them.
+std::vector<Line> linesOf(const data::Query& q, const std::vector<FieldColumn>& columns)
+{
+    std::vector<Line> out;
+    Line line;
     QString key = q.fieldCount() > 0 ? lineKey(q.field(0).fieldName()) : QString();
     for (int i = 0; i < q.fieldCount(); ++i) {
         const QString k = lineKey(q.field(i).fieldName());
-        const QString value = q.field(i).asString();
+        const FieldColumn kind = static_cast<size_t>(i) < columns.size() ? columns[static_cast<size_t>(i)] : FieldColumn{};
+        const labels::LabelPiece piece{q.field(i).asString(), kind.fromDatabase, kind.column};
         if (k != key) {
-            out << trimBlanks(line);
-            line = value;
+            trimLine(line);
+            out.push_back(std::move(line));
+            line = {piece};
         } else {
-            line += value;
+            line.push_back(piece);
         }
         key = k;
     }
-    out << trimBlanks(line);
+    trimLine(line);
+    out.push_back(std::move(line));
     return out;
 }
 
@@ -293,6 +324,8 @@ void TF_ManutencaoBrincosDetalhe::composeEtiquetaCracha(const EtiquetaRegistro& 
     const QString layoutSql = data::valueToString(BuscaValor(QStringLiteral("ARVEN_VEN.LAYOUT_EXP"), QStringLiteral("SQL"),
                                                              QStringLiteral("ID_LAYOUT_EXP"), QString::number(idLayout),
                                                              QStringLiteral("ATIVO = 1")));
+    // The stored statement is opened only as the one query it must be.
+    if (!trimBlanks(layoutSql).isEmpty()) labels::checkLayoutStatement(layoutSql, idLayout);
     Q_SQL->setSQL(layoutSql);
     bindLabelParams(registro);
     Q_SQL->open();
@@ -331,7 +364,16 @@ void TF_ManutencaoBrincosDetalhe::printFieldLayout(const EtiquetaRegistro& regis
         Q_Campos->close();
         Q_Campos->paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsInteger(idLayout);
         Q_Campos->open();
-        for (; !Q_Campos->eof(); Q_Campos->next()) MontarColunaLayout();
+        // Which generated columns are the database's values: a field that
+        // added a column to TempSQL added the next one.
+        std::vector<FieldColumn> columns;
+        for (; !Q_Campos->eof(); Q_Campos->next()) {
+            const qsizetype before = TempSQL.size();
+            MontarColunaLayout();
+            if (TempSQL.size() != before)
+                columns.push_back({Q_Campos->fieldByName(QStringLiteral("TIPO")).asString() == QLatin1String("V"),
+                                   Q_Campos->fieldByName(QStringLiteral("CONTEUDO")).asString()});
+        }
 
         // Without fields every row still gives one (empty) line.
         const QString full = TempSQL.isEmpty()
@@ -340,17 +382,35 @@ void TF_ManutencaoBrincosDetalhe::printFieldLayout(const EtiquetaRegistro& regis
         Q_SQL->setSQL(full);
         bindLabelParams(registro);
         Q_SQL->open();
-        std::vector<QStringList> rows;
-        for (; !Q_SQL->eof(); Q_SQL->next()) rows.push_back(linesOf(*Q_SQL));
+        std::vector<std::vector<Line>> rows;
+        for (; !Q_SQL->eof(); Q_SQL->next()) rows.push_back(linesOf(*Q_SQL, columns));
 
-        // Each copy is the whole result again.
+        // Each copy is the whole result again. The values are placed over the
+        // whole output at once, as the printer reads it (a field may run
+        // across lines): each line's pieces, then its line end.
+        std::vector<labels::LabelPiece> output;
+        std::vector<size_t> lineEnds;  // index of each line's end piece
+        for (int copia = 0; copia < copias; ++copia)
+            for (const std::vector<Line>& lines : rows)
+                for (const Line& line : lines) {
+                    output.insert(output.end(), line.begin(), line.end());
+                    lineEnds.push_back(output.size());
+                    output.push_back({QStringLiteral("\r\n"), false, {}});
+                }
+        const std::vector<QString> placed = labels::placeDatabaseText(output, QString::number(idLayout));
+        size_t piece = 0, lineIndex = 0;
         for (int copia = 0; copia < copias; ++copia) {
             if (gauge) {
                 gauge->setProgress(0);
                 gauge->setMaxValue(static_cast<int>(rows.size()));
             }
-            for (const QStringList& lines : rows) {
-                for (const QString& line : lines) sink.line(line);
+            for (const std::vector<Line>& lines : rows) {
+                for (size_t n = 0; n < lines.size(); ++n, ++lineIndex) {
+                    QString text;
+                    for (; piece < lineEnds[lineIndex]; ++piece) text += placed[piece];
+                    sink.line(text);
+                    ++piece;  // the line end, which the sink writes
+                }
                 if (gauge) gauge->setProgress(gauge->Progress() + 1);
                 ui::ProcessMessages();
             }

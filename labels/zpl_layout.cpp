@@ -8,6 +8,7 @@
 #include "platform/data/value.h"
 #include "platform/os/codepage.h"
 #include "platform/os/environment.h"
+#include "platform/sql/statement_shape.h"
 #include "platform/ui/controls.h"
 #include "session/global_library.h"
 
@@ -117,18 +118,81 @@ QString decodeUnicodeHex(const QString& digits)
     return out;
 }
 
-QString fillPlaceholders(const QString& layout, const data::Query& row)
+namespace {
+
+QString joined(const std::vector<LabelPiece>& pieces)
 {
-    QString text = layout;
+    QString out;
+    for (const LabelPiece& p : pieces) out += p.text;
+    return out;
+}
+
+// The part [from, to) of the joined pieces, each part keeping its kind.
+void copyRange(const std::vector<LabelPiece>& pieces, qsizetype from, qsizetype to, std::vector<LabelPiece>& out)
+{
+    qsizetype start = 0;
+    for (const LabelPiece& p : pieces) {
+        const qsizetype end = start + p.text.size();
+        const qsizetype a = std::max(from, start), b = std::min(to, end);
+        if (a < b) out.push_back({p.text.mid(a - start, b - a), p.fromDatabase, p.column});
+        start = end;
+    }
+}
+
+// Every occurrence of `placeholder` (any case) in the joined text replaced
+// by `value`, as QString::replace would, the value kept as a piece of its own.
+void replaceAll(std::vector<LabelPiece>& pieces, const QString& placeholder, const LabelPiece& value)
+{
+    const QString text = joined(pieces);
+    std::vector<LabelPiece> out;
+    qsizetype done = 0;
+    for (qsizetype at = text.indexOf(placeholder, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(placeholder, done, Qt::CaseInsensitive)) {
+        copyRange(pieces, done, at, out);
+        out.push_back(value);
+        done = at + placeholder.size();
+    }
+    if (done == 0) return;
+    copyRange(pieces, done, text.size(), out);
+    pieces = std::move(out);
+}
+
+}  // namespace
+
+std::vector<LabelPiece> fillPlaceholders(const QString& layout, const data::Query& row)
+{
+    std::vector<LabelPiece> pieces{{layout, false, {}}};
     for (int i = 0; i < row.fieldCount(); ++i) {
         const data::Field& f = row.field(i);
         const QString plain = QStringLiteral("<<") + f.fieldName() + QStringLiteral(">>");
-        if (text.contains(plain, Qt::CaseSensitive)) text.replace(plain, f.asString(), Qt::CaseInsensitive);
+        if (joined(pieces).contains(plain, Qt::CaseSensitive)) replaceAll(pieces, plain, {f.asString(), true, f.fieldName()});
         const QString unicode = QStringLiteral("<<UNICODE ") + f.fieldName() + QStringLiteral(">>");
-        if (text.contains(unicode, Qt::CaseSensitive))
-            text.replace(unicode, decodeUnicodeHex(f.asString()), Qt::CaseInsensitive);
+        if (joined(pieces).contains(unicode, Qt::CaseSensitive))
+            replaceAll(pieces, unicode, {decodeUnicodeHex(f.asString()), true, f.fieldName()});
     }
-    return text;
+    return pieces;
+}
+
+void checkLayoutStatement(const QString& statement, double IdLayout)
+{
+    using V = sql::QueryShape::Verdict;
+    const sql::QueryShape shape = sql::queryShape(statement);
+    const QString field = QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + idText(IdLayout) + QLatin1Char(')');
+    const QString only = QStringLiteral(": só uma consulta (SELECT) é aceita. Por favor verifique.");
+    switch (shape.verdict) {
+    case V::OneQuery:
+        return;
+    case V::Empty:
+        throw Exception(field + QStringLiteral(" está vazio. Por favor verifique."));
+    case V::NotAQuery:
+        throw Exception(field + QStringLiteral(" não é uma consulta (começa com ") + shape.detail + QLatin1Char(')') + only);
+    case V::SeveralStatements:
+        throw Exception(field + QStringLiteral(" tem mais de um comando") + only);
+    case V::ChangesData:
+        throw Exception(field + QStringLiteral(" altera ou bloqueia dados (") + shape.detail + QLatin1Char(')') + only);
+    case V::Unreadable:
+        throw Exception(field + QStringLiteral(" não pode ser lido (") + shape.detail + QLatin1Char(')') + only);
+    }
 }
 
 }  // namespace labels
@@ -171,6 +235,8 @@ StoredLayout loadLayout(data::Connection* c, double IdLayout, const QString& cod
     if (isBlank(out.statement))
         throw Exception(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id +
                         QStringLiteral(") está vazio. Por favor verifique."));
+    // Checked even when the caller's statement replaces it: it is the layout's.
+    labels::checkLayoutStatement(out.statement, IdLayout);
     const struct {
         const char* code;
         int column;
@@ -206,7 +272,8 @@ std::vector<QString> fillRows(data::Query& data, const QString& label, const TPa
     }
     data.open();
     std::vector<QString> labels;
-    for (; !data.eof(); data.next()) labels.push_back(labels::fillPlaceholders(label, data));
+    for (; !data.eof(); data.next())
+        labels.push_back(labels::composedLabel(labels::fillPlaceholders(label, data), idText(IdLayout)));
     return labels;
 }
 

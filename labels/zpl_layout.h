@@ -2,6 +2,7 @@
 // U_EtiquetaZPLD7: label layouts stored in ARVEN_VEN.LAYOUT_EXP turned into
 // ZPL text, one label per row of the layout's statement, each sent to a
 // printer port; the layout's parameters as plain records.
+#include "labels/zpl_data_placement.h"
 #include "platform/data/field_type.h"
 
 #include <QString>
@@ -83,8 +84,15 @@ void composeZplLayout(const TParametrosEtiquetaList& Params, const QString& SQL,
 void composeZplLayout(ui::Gauge* Gauge, const data::Query& Query, const QString& SQL, double IdLayout,
                       LabelSink& sink, bool stampUsage);
 // The label text with the placeholders of one row's columns filled, in
-// column order on the growing text.
-QString fillPlaceholders(const QString& layout, const data::Query& row);
+// column order on the growing text (a value is searched for the
+// placeholders of the columns after it), kept as the layout's own text and
+// the values placed into it, apart: composedLabel (zpl_data_placement.h)
+// writes the values so that none becomes a printer command.
+std::vector<LabelPiece> fillPlaceholders(const QString& layout, const data::Query& row);
+// Refuses, with a message naming the layout, a stored statement that is not
+// one query (a block, DML, DDL, several statements, a query that writes or
+// locks): it is opened only after this check.
+void checkLayoutStatement(const QString& statement, double IdLayout);
 // A <<UNICODE NAME>> value: hexadecimal digit pairs of UTF-16 little-endian
 // text; decoding stops at the first pair that is not two hex digits.
 QString decodeUnicodeHex(const QString& digits);

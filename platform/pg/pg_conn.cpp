@@ -8,6 +8,7 @@
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/pg/pg_runtime.h"
+#include "platform/sql/statement_shape.h"
 
 #include <libpq-fe.h>
 
@@ -225,9 +226,13 @@ void PgConn::reloadCatalog()
     temps_.clear();
     PgResult r = run(QStringLiteral("SELECT \"NAME\", \"DDL\" FROM \"ORA$TEMP_TABLES\""));
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-        temps_.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)));
-        // CREATE TEMP TABLE IF NOT EXISTS: this session's own copy.
-        runRaw(PQgetvalue(r.get(), i, 1));
+        const QString name = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+        const QString ddl = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
+        // CREATE TEMP TABLE IF NOT EXISTS: this session's own copy. The stored
+        // text runs in every session: only as what it claims to be.
+        if (!sql::isTemporaryTableDdl(ddl, name)) throw EDatabaseError(sql::refusedTemporaryTable(name));
+        temps_.insert(name);
+        runRaw(ddl.toUtf8().constData());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/sqlite/sqlite_conn.h"
 
 #include "platform/data/errors.h"
+#include "platform/sql/statement_shape.h"
 #include "platform/sql/tokenizer.h"
 #include "platform/sqlite/ora_functions.h"
 
@@ -169,6 +170,8 @@ bool SqliteConn::ensureTempTables()
     bool created = false;
     for (const TempTableDef& d : temps_) {
         if (createdTemps_.contains(d.name)) continue;
+        // The stored text runs on every connection: only as what it claims to be.
+        if (!sql::isTemporaryTableDdl(d.ddl, d.name)) throw EDatabaseError(refusedTemporaryTable(d.name));
         char* err = nullptr;
         const QByteArray ddl = d.ddl.toUtf8();
         const int rc = sqlite3_exec(db, ddl.constData(), nullptr, nullptr, &err);

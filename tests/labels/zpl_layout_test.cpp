@@ -221,3 +221,79 @@ TEST_F(ZplLayoutTest, StationNameAndParameterList)
     EXPECT_EQ(list.Get(1).valor, QVariant(2.0));
     EXPECT_THROW(list.Get(2), Exception);
 }
+
+// A stored statement is opened only as one query: anything else is refused
+// before it runs, naming the layout, and leaves the usage date alone; the
+// caller's own statement does not make the layout's acceptable.
+TEST_F(ZplLayoutTest, TheLayoutsStatementRunsOnlyAsOneQuery)
+{
+    const QString field = QStringLiteral("O campo Comando SQL do Layout Etiqueta (1)");
+    const QString only = QStringLiteral(": só uma consulta (SELECT) é aceita. Por favor verifique.");
+    const struct {
+        const char* statement;
+        const char* sqlArgument;
+        QString error;
+    } cases[] = {
+        {"DELETE FROM ETIQUETA_TESTE", "", field + QStringLiteral(" não é uma consulta (começa com DELETE)") + only},
+        {"BEGIN DELETE FROM ETIQUETA_TESTE; END;", "", field + QStringLiteral(" não é uma consulta (começa com BEGIN)") + only},
+        {"SELECT NOME FROM ETIQUETA_TESTE; DELETE FROM ETIQUETA_TESTE", "", field + QStringLiteral(" tem mais de um comando") + only},
+        {"SELECT NOME FROM ETIQUETA_TESTE FOR UPDATE", "", field + QStringLiteral(" altera ou bloqueia dados (UPDATE)") + only},
+        {"-- DELETE FROM ETIQUETA_TESTE", "", field + QStringLiteral(" está vazio. Por favor verifique.")},
+        {"DELETE FROM ETIQUETA_TESTE", "SELECT NOME FROM ETIQUETA_TESTE",
+         field + QStringLiteral(" não é uma consulta (começa com DELETE)") + only},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        setUpCase({"", QString::fromLatin1(c.statement), QStringLiteral("^XA^FD<<NOME>>^FS^XZ")});
+        CapturePorts ports;
+        try {
+            ImprimirEtiquetaZPL(TParametrosEtiquetaList(), QStringLiteral("LPT1"), QString::fromLatin1(c.sqlArgument), nullptr, 1);
+            ADD_FAILURE() << "printed";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), c.error);
+        }
+        EXPECT_TRUE(ports.ports.isEmpty());
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_TESTE WHERE NOME IS NOT NULL")).toInt(), 2);
+        EXPECT_TRUE(data::isNull(value(QStringLiteral("SELECT DATA_ULTIMA_UTILIZACAO FROM ARVEN_VEN.LAYOUT_EXP"))));
+    }
+}
+
+// Text from the database reaches the port as field text, never as a
+// command; where it cannot be written safely the label is refused.
+TEST_F(ZplLayoutTest, DatabaseTextNeverBecomesACommand)
+{
+    const struct {
+        const char* what;
+        const char* statement;
+        const char* layout;
+        QByteArray sent;
+        QString error;
+    } cases[] = {
+        {"a closing field and a control command", "SELECT '^FS~JR' NOME FROM DUAL", "^XA^FO10,10^FD<<NOME>>^FS^XZ",
+         "^XA^FO10,10^FH_^FD_5EFS_7EJR^FS^XZ\r\n"},
+        {"a decoded UNICODE value the same", "SELECT '5E007E00' HEX FROM DUAL", "^XA^FD<<UNICODE HEX>>^FS^XZ",
+         "^XA^FH_^FD_5E_7E^FS^XZ\r\n"},
+        {"a value filled into another value's place", "SELECT '<<LOTE>>' A, '^XZ' LOTE FROM DUAL", "^XA^FDx<<A>>^FS^XZ",
+         "^XA^FH_^FDx_5EXZ^FS^XZ\r\n"},
+        {"outside a field a prefix is refused", "SELECT '1^XZ~JR' NOME FROM DUAL", "^XA^PQ<<NOME>>^XZ", {},
+         QStringLiteral("O valor da coluna (NOME) contém ^ ou ~ e o Layout Etiqueta (1) o coloca fora de um campo de texto "
+                        "(^FD), onde viraria comando. Por favor verifique.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUpCase({"", QString::fromLatin1(c.statement), QString::fromLatin1(c.layout)});
+        CapturePorts ports;
+        QString error;
+        try {
+            ImprimirEtiquetaZPL(TParametrosEtiquetaList(), QStringLiteral("LPT1"), {}, nullptr, 1);
+        } catch (const Exception& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, c.error);
+        QByteArray sent;
+        for (const CapturedPort& p : ports.ports) sent += p.bytes;
+        EXPECT_EQ(sent, c.sent);
+        // The refusal came after the statement ran: the use is recorded.
+        EXPECT_FALSE(data::isNull(value(QStringLiteral("SELECT DATA_ULTIMA_UTILIZACAO FROM ARVEN_VEN.LAYOUT_EXP"))));
+    }
+}
