@@ -23,7 +23,8 @@ struct Command {
 
 // Splits label bytes into commands. Bytes before the first prefix and
 // line breaks between commands are dropped; field data (^FD, ^FV, ^FX)
-// runs to the next caret, so a tilde inside it stays text.
+// runs to the next caret, so a tilde inside it stays text. ZplLimitError
+// past the limit of commands.
 std::vector<Command> splitCommands(const QByteArray& bytes);
 
 // The comma-separated parameters; with `maxParts` the last one keeps the rest.

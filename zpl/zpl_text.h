@@ -27,6 +27,7 @@ struct TextBlock {
 // font package draws the same dots.
 QString fontZeroFamily();
 
+// Both throw ZplLimitError when the picture would pass one field's limit.
 Layer textLayer(const QString& text, const TextStyle& style);
 // `text` broken at blanks (and at "\&") into the block's lines; lines past
 // the last one are printed over it, as printers do.

@@ -23,7 +23,8 @@ struct BarcodeOptions {
 };
 
 // The barcode of `data` (the ^FD bytes); a null layer and `problem` set
-// when the data cannot be encoded.
+// when the data cannot be encoded; ZplLimitError when the symbol would pass
+// one field's limit.
 Layer barcodeLayer(const BarcodeOptions& options, const QByteArray& data, QString* problem);
 
 // ^BC field data in its subset-invocation form (">;", ">:", ">9", ">5",

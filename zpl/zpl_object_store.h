@@ -27,9 +27,14 @@ public:
     QStringList names() const;
     void clear();
 
+    // The bytes the graphics and fonts take, all of them or one (by key).
+    qint64 bytes() const;
+    qint64 bytesOf(const QString& key) const;
+
 private:
     QMap<QString, QImage> graphics_;
     QMap<QString, QString> fonts_;
+    QMap<QString, qint64> fontBytes_;
 };
 
 // The store of the printer on `port` (names compared in upper case).

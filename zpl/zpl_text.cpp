@@ -2,6 +2,8 @@
 // drawn without smoothing, as a thermal printer puts whole dots.
 #include "zpl_text.h"
 
+#include "zpl/zpl_limits.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -80,6 +82,7 @@ Layer textLayer(const QString& text, const TextStyle& style)
     // Accents may rise above the cell: the ink starts at the font's ascent.
     const double top = std::min(0.0, baseline - fm.ascent());
     const double bottom = std::max<double>(style.height, baseline + fm.descent());
+    checkFieldDots(QStringLiteral("^FD"), std::ceil(width) + 1, std::ceil(bottom - top));
     Layer l;
     l.ink = blankInk(int(std::ceil(width)) + 1, int(std::ceil(bottom - top)));
     drawLines(l.ink, font, sx, {Line{text, width, 0}}, {baseline - top}, {0.0});
@@ -147,6 +150,7 @@ Layer blockLayer(const QString& text, const TextStyle& style, const TextBlock& b
         else if (block.justify == 'R') left += room;
         lefts.push_back(std::max(0.0, left));
     }
+    checkFieldDots(QStringLiteral("^FB"), std::max(block.width, 1) + 1.0, std::ceil(height - top));
     Layer l;
     l.ink = blankInk(std::max(block.width, 1) + 1, int(std::ceil(height - top)));
     drawLines(l.ink, font, sx, lines, baselines, lefts);

@@ -1,7 +1,9 @@
 // Splitting ZPL bytes into commands. Printers ignore line breaks inside a
 // format, so they are removed from parameters; the payloads of binary
 // downloads are counted out by their declared size instead of scanned.
-#include "labels/zpl_commands.h"
+#include "zpl/zpl_commands.h"
+
+#include "zpl/zpl_limits.h"
 
 namespace arven::labels::zpl {
 
@@ -69,12 +71,12 @@ std::vector<Command> splitCommands(const QByteArray& bytes)
         qsizetype end = -1;
         if (c.prefix == '^' && c.code == "GF" && p < n && QChar::toUpper(bytes[p]) == 'B') {
             const qsizetype h = afterCommas(bytes, p, 4);
-            if (const qsizetype len = h < 0 ? -1 : binaryLength(c, h, bytes, p); len > 0) end = std::min(n, h + len);
+            if (const qsizetype len = h < 0 ? -1 : binaryLength(c, h, bytes, p); len > 0) end = len < n - h ? h + len : n;
         } else if (c.prefix == '~' && c.code == "DY") {
             const qsizetype h = afterCommas(bytes, p, 5);
             const QList<QByteArray> head = splitParams(bytes.mid(p, h < 0 ? 0 : h - p));
             if (h > 0 && head.size() >= 2 && (head[1].trimmed().toUpper() == "B" || head[1].trimmed().toUpper() == "C"))
-                if (const qsizetype len = binaryLength(c, h, bytes, p); len > 0) end = std::min(n, h + len);
+                if (const qsizetype len = binaryLength(c, h, bytes, p); len > 0) end = len < n - h ? h + len : n;
         }
         if (end >= 0) {
             const qsizetype h = c.code == "GF" ? afterCommas(bytes, p, 4) : afterCommas(bytes, p, 5);
@@ -86,7 +88,11 @@ std::vector<Command> splitCommands(const QByteArray& bytes)
             c.params = withoutLineBreaks(bytes.mid(p, q - p));
             i = q;
         }
-        if (!c.code.isEmpty()) out.push_back(std::move(c));
+        if (!c.code.isEmpty()) {
+            if (static_cast<qsizetype>(out.size()) >= limits::kCommands)
+                throw ZplLimitError(QStringLiteral("mais de %1 comandos").arg(limits::kCommands));
+            out.push_back(std::move(c));
+        }
         while (i < n && !isPrefix(bytes[i])) ++i;
     }
     return out;

@@ -3,16 +3,19 @@
 // length, encoding) and the field being built, turns each finished field
 // into ink and stamps it on a page of printer dots. Reverse fields invert
 // what lies under them, as on the printer.
-#include "labels/zpl_render.h"
+#include "zpl/zpl_render.h"
 
-#include "labels/zpl_commands.h"
-#include "labels/zpl_graphic_data.h"
-#include "labels/zpl_object_store.h"
+#include "zpl/zpl_commands.h"
+#include "zpl/zpl_graphic_data.h"
+#include "zpl/zpl_limits.h"
+#include "zpl/zpl_object_store.h"
 #include "zpl_barcodes.h"
 #include "zpl_layer.h"
 #include "zpl_text.h"
 
 #include <QPainter>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainterPath>
 #include <QSet>
 #include <cmath>
@@ -32,12 +35,39 @@ int toInt(const QList<QByteArray>& p, int i, int def)
     return ok ? v : def;
 }
 
+// A number in 64 bits, so that a value past an int is seen (and refused)
+// as what it is rather than wrapped.
+qint64 toLong(const QList<QByteArray>& p, int i, qint64 def)
+{
+    if (i >= p.size()) return def;
+    bool ok = false;
+    const qint64 v = p[i].trimmed().toLongLong(&ok);
+    return ok ? v : def;
+}
+
+QString commandName(const Command& c) { return QLatin1Char(c.prefix) + QString::fromLatin1(c.code); }
+
+// `v` when -limit <= v <= limit; otherwise the command is refused, naming
+// the value and the limit.
+int bounded(const Command& c, const QString& what, qint64 v, qint64 limit)
+{
+    if (v > limit || v < -limit)
+        throw ZplLimitError(QStringLiteral("%1: %2 %3 (limite %4)").arg(commandName(c), what).arg(v).arg(limit));
+    return static_cast<int>(v);
+}
+
+// Parameter `i` of `c` as a bounded int (its default when absent or unreadable).
+int param(const Command& c, const QList<QByteArray>& p, int i, int def, const QString& what, qint64 limit)
+{
+    return bounded(c, what, toLong(p, i, def), limit);
+}
+
 double toDouble(const QList<QByteArray>& p, int i, double def)
 {
     if (i >= p.size()) return def;
     bool ok = false;
     const double v = p[i].trimmed().toDouble(&ok);
-    return ok ? v : def;
+    return ok && std::isfinite(v) ? v : def;
 }
 
 char letter(const QList<QByteArray>& p, int i, char def)
@@ -115,7 +145,7 @@ public:
             endLabel();
         }
         if (pages.empty() && (!pendingUnknown_.isEmpty() || !pendingProblems_.isEmpty()))
-            pages.push_back(ZplLabelImage{{}, pendingUnknown_, pendingProblems_});
+            pages.push_back(ZplLabelImage{{}, pendingUnknown_, pendingProblems_, {}});
         else if (!pages.empty()) {
             pages.back().unknownCommands += pendingUnknown_;
             pages.back().problems += pendingProblems_;
@@ -165,18 +195,23 @@ private:
         else if (code == "FO" || code == "FT") {
             if (fieldHasContent()) finishField();
             field_.typeset = code == "FT";
-            field_.origin = home_ + QPoint(toInt(p, 0, 0), toInt(p, 1, 0));
+            field_.origin = home_ + QPoint(param(c, p, 0, 0, QStringLiteral("x"), limits::kCoordinateDots),
+                                           param(c, p, 1, 0, QStringLiteral("y"), limits::kCoordinateDots));
         } else if (code == "FS") finishField();
         else if (code == "FD" || code == "FV") {
+            bounded(c, QStringLiteral("dados do campo em bytes"), field_.data.size() + c.params.size(), limits::kFieldDataBytes);
             field_.data += c.params;
             field_.hasData = true;
         } else if (code == "FX") {
             // a comment
-        } else if (code == "LH") home_ = QPoint(toInt(p, 0, 0), toInt(p, 1, 0));
-        else if (code == "PW") printWidth_ = toInt(p, 0, printWidth_);
-        else if (code == "LL") labelLength_ = toInt(p, 0, labelLength_);
-        else if (code == "LS") labelShift_ = toInt(p, 0, 0);
-        else if (code == "LT") labelTop_ = toInt(p, 0, 0);
+        } else if (code == "LH") {
+            home_ = QPoint(param(c, p, 0, 0, QStringLiteral("x"), limits::kCoordinateDots),
+                           param(c, p, 1, 0, QStringLiteral("y"), limits::kCoordinateDots));
+        } else if (code == "PW") printWidth_ = param(c, p, 0, printWidth_, QStringLiteral("largura em pontos"), limits::kWidthDots);
+        else if (code == "LL") labelLength_ = param(c, p, 0, labelLength_, QStringLiteral("comprimento em pontos"), limits::kLengthDots);
+        else if (code == "LS") labelShift_ = param(c, p, 0, 0, QStringLiteral("deslocamento em pontos"), limits::kCoordinateDots);
+        else if (code == "LT") labelTop_ = param(c, p, 0, 0, QStringLiteral("deslocamento em pontos"), limits::kCoordinateDots);
+        else if (code == "PQ") bounded(c, QStringLiteral("quantidade"), toLong(p, 0, 1), limits::kPrintQuantity);
         else if (code == "PO") invert_ = letter(p, 0, 'N') == 'I';
         else if (code == "PM") mirror_ = letter(p, 0, 'N') == 'Y';
         else if (code == "LR") reverseAll_ = letter(p, 0, 'N') == 'Y';
@@ -188,14 +223,14 @@ private:
         else if (code == "CF") {
             defaultFont_.name = p.isEmpty() || p[0].trimmed().isEmpty() ? defaultFont_.name : QLatin1Char(p[0].trimmed()[0]);
             defaultFont_.file.clear();
-            defaultFont_.height = toInt(p, 1, 0);
-            defaultFont_.width = toInt(p, 2, 0);
+            defaultFont_.height = param(c, p, 1, 0, QStringLiteral("altura em pontos"), limits::kCoordinateDots);
+            defaultFont_.width = param(c, p, 2, 0, QStringLiteral("largura em pontos"), limits::kCoordinateDots);
         } else if (code[0] == 'A') {
             Font f;
-            f.name = QLatin1Char(code[1]);
+            f.name = QLatin1Char(code.size() > 1 ? code[1] : '0');
             field_.fontOrientation = orientation(p, 0, fieldOrientation_);
-            f.height = toInt(p, 1, 0);
-            f.width = toInt(p, 2, 0);
+            f.height = param(c, p, 1, 0, QStringLiteral("altura em pontos"), limits::kCoordinateDots);
+            f.width = param(c, p, 2, 0, QStringLiteral("largura em pontos"), limits::kCoordinateDots);
             if (f.name == QLatin1Char('@') && p.size() > 3) f.file = QString::fromLatin1(p[3].trimmed());
             else if (auto a = aliases_.find(f.name); a != aliases_.end()) f.file = *a;
             field_.font = f;
@@ -203,14 +238,17 @@ private:
             if (p.size() >= 2 && !p[0].trimmed().isEmpty())
                 aliases_[QChar::fromLatin1(p[0].trimmed()[0])] = QString::fromLatin1(p[1].trimmed());
         } else if (code == "FB") {
-            field_.block = TextBlock{toInt(p, 0, 0), std::max(1, toInt(p, 1, 1)), toInt(p, 2, 0), letter(p, 3, 'L'),
-                                     toInt(p, 4, 0)};
+            field_.block = TextBlock{param(c, p, 0, 0, QStringLiteral("largura em pontos"), limits::kCoordinateDots),
+                                     std::max(1, param(c, p, 1, 1, QStringLiteral("linhas"), limits::kBlockLines)),
+                                     param(c, p, 2, 0, QStringLiteral("espaço entre linhas"), limits::kLineSpacingDots),
+                                     letter(p, 3, 'L'),
+                                     param(c, p, 4, 0, QStringLiteral("recuo em pontos"), limits::kCoordinateDots)};
         } else if (code == "FR") field_.reverse = true;
         else if (code == "FH") field_.hexIndicator = c.params.isEmpty() ? '_' : c.params[0];
         else if (code == "BY") {
-            byWidth_ = std::max(1, toInt(p, 0, byWidth_));
+            byWidth_ = std::max(1, param(c, p, 0, byWidth_, QStringLiteral("largura do módulo em pontos"), limits::kModuleDots));
             byRatio_ = std::clamp(toDouble(p, 1, byRatio_), 2.0, 3.0);
-            byHeight_ = std::max(1, toInt(p, 2, byHeight_));
+            byHeight_ = std::max(1, param(c, p, 2, byHeight_, QStringLiteral("altura em pontos"), limits::kCoordinateDots));
         } else if (code == "BC" || code == "BE" || code == "B2") barcodeCommand(c, p);
         else if (code == "BQ" || code == "BX") matrixCommand(c, p);
         else if (code == "GB" || code == "GC" || code == "GE" || code == "GD") shapeCommand(c, p);
@@ -222,6 +260,8 @@ private:
     void startLabel()
     {
         if (inLabel_) endLabel();
+        if (++labels_ > limits::kLabels)
+            throw ZplLimitError(QStringLiteral("^XA: mais de %1 etiquetas nesta entrada").arg(limits::kLabels));
         inLabel_ = true;
         stamps_.clear();
         unknown_ = pendingUnknown_;
@@ -334,7 +374,7 @@ private:
         field_.barcodeOrientation = orientation(p, 0, fieldOrientation_);
         s.moduleWidth = byWidth_;
         s.ratio = byRatio_;
-        s.height = std::max(1, toInt(p, 1, byHeight_));
+        s.height = std::max(1, param(c, p, 1, byHeight_, QStringLiteral("altura em pontos"), limits::kCoordinateDots));
         s.printText = letter(p, 2, 'Y') == 'Y';
         s.textAbove = letter(p, 3, 'N') == 'Y';
         if (c.code == "B2") s.checkDigit = letter(p, 4, 'N') == 'Y';
@@ -355,11 +395,11 @@ private:
             s.type = BarcodeOptions::Type::QrCode;
             field_.barcodeOrientation = 'N';
             const int byDpi = dpi_ >= 600 ? 6 : dpi_ >= 300 ? 3 : 2;
-            s.magnification = std::clamp(toInt(p, 2, byDpi), 1, 100);
+            s.magnification = std::max(1, param(c, p, 2, byDpi, QStringLiteral("ampliação"), limits::kMagnification));
         } else {
             s.type = BarcodeOptions::Type::DataMatrix;
             field_.barcodeOrientation = orientation(p, 0, fieldOrientation_);
-            s.moduleSize = toInt(p, 1, 0);
+            s.moduleSize = param(c, p, 1, 0, QStringLiteral("módulo em pontos"), limits::kCoordinateDots);
             const int quality = toInt(p, 2, 0);
             if (quality != 200)
                 problems_ << QStringLiteral("^BX qualidade %1 desenhada como ECC 200").arg(quality);
@@ -370,10 +410,14 @@ private:
     void shapeCommand(const Command& c, const QList<QByteArray>& p)
     {
         Layer l;
+        auto size = [&](int i, int def, const QString& what) { return param(c, p, i, def, what, limits::kCoordinateDots); };
+        const QString kWidth = QStringLiteral("largura em pontos"), kHeight = QStringLiteral("altura em pontos"),
+                      kThickness = QStringLiteral("espessura em pontos");
         if (c.code == "GB") {
-            const int t = std::max(1, toInt(p, 2, 1));
-            const int w = std::max(t, toInt(p, 0, t));
-            const int h = std::max(t, toInt(p, 1, t));
+            const int t = std::max(1, size(2, 1, kThickness));
+            const int w = std::max(t, size(0, t, kWidth));
+            const int h = std::max(t, size(1, t, kHeight));
+            checkFieldDots(commandName(c), w, h);
             const int rounding = std::clamp(toInt(p, 4, 0), 0, 8);
             l.white = letter(p, 3, 'B') == 'W';
             l.ink = blankInk(w, h);
@@ -388,9 +432,10 @@ private:
             painter.fillPath(outer.subtracted(inner), Qt::black);
         } else if (c.code == "GC" || c.code == "GE") {
             const bool circle = c.code == "GC";
-            const int t = std::max(1, toInt(p, circle ? 1 : 2, 1));
-            const int w = std::max(3, circle ? toInt(p, 0, 3) : toInt(p, 0, t));
-            const int h = circle ? w : std::max(3, toInt(p, 1, t));
+            const int t = std::max(1, size(circle ? 1 : 2, 1, kThickness));
+            const int w = std::max(3, circle ? size(0, 3, kWidth) : size(0, t, kWidth));
+            const int h = circle ? w : std::max(3, size(1, t, kHeight));
+            checkFieldDots(commandName(c), w, h);
             l.white = letter(p, circle ? 2 : 3, 'B') == 'W';
             l.ink = blankInk(w, h);
             QPainterPath outer, inner;
@@ -399,9 +444,10 @@ private:
             QPainter painter(&l.ink);
             painter.fillPath(outer.subtracted(inner), Qt::black);
         } else {  // GD
-            const int t = std::max(1, toInt(p, 2, 1));
-            const int w = std::max(t, toInt(p, 0, t));
-            const int h = std::max(1, toInt(p, 1, t));
+            const int t = std::max(1, size(2, 1, kThickness));
+            const int w = std::max(t, size(0, t, kWidth));
+            const int h = std::max(1, size(1, t, kHeight));
+            checkFieldDots(commandName(c), w, h);
             l.white = letter(p, 3, 'B') == 'W';
             const char lean = letter(p, 4, 'R');
             l.ink = blankInk(w, h);
@@ -423,7 +469,7 @@ private:
         const QList<QByteArray> p = splitParams(c.params, 5);
         QString problem;
         const char format = letter(p, 0, 'A');
-        const QImage img = decodeGraphicData(p.value(4), format, toInt(p, 2, 0), toInt(p, 3, 0), &problem);
+        const QImage img = decodeGraphicData(p.value(4), format, toLong(p, 2, 0), toLong(p, 3, 0), &problem, commandName(c));
         if (img.isNull()) {
             problems_ << QStringLiteral("^GF não desenhado: %1").arg(problem);
             return;
@@ -439,8 +485,9 @@ private:
             problems_ << QStringLiteral("Gráfico %1 não está na memória da impressora").arg(name);
             return;
         }
-        const int mx = c.code == "XG" ? std::clamp(toInt(p, 1, 1), 1, 10) : 1;
-        const int my = c.code == "XG" ? std::clamp(toInt(p, 2, 1), 1, 10) : 1;
+        const int mx = c.code == "XG" ? std::max(1, param(c, p, 1, 1, QStringLiteral("ampliação"), limits::kMagnification)) : 1;
+        const int my = c.code == "XG" ? std::max(1, param(c, p, 2, 1, QStringLiteral("ampliação"), limits::kMagnification)) : 1;
+        checkFieldDots(commandName(c), double(img.width()) * mx, double(img.height()) * my);
         field_.graphic = pictureLayer(img, mx, my);
     }
 
@@ -450,11 +497,12 @@ private:
         const QList<QByteArray> p = splitParams(c.params, 4);
         const QString name = QString::fromLatin1(p.value(0).trimmed());
         QString problem;
-        const QImage img = decodeGraphicData(p.value(3), 'A', toInt(p, 1, 0), toInt(p, 2, 0), &problem);
+        const QImage img = decodeGraphicData(p.value(3), 'A', toLong(p, 1, 0), toLong(p, 2, 0), &problem, commandName(c));
         if (img.isNull()) {
             problemList() << QStringLiteral("~DG %1 não lido: %2").arg(name, problem);
             return;
         }
+        checkStore(c, ZplObjectStore::key(name, QStringLiteral("GRF")), img.sizeInBytes());
         store_.storeGraphic(name, img);
     }
 
@@ -464,8 +512,8 @@ private:
         const QList<QByteArray> p = splitParams(c.params, 6);
         const char format = letter(p, 1, 'A');
         const char kind = letter(p, 2, 'G');
-        const int total = toInt(p, 3, 0);
-        const int perRow = toInt(p, 4, 0);
+        const qint64 total = toLong(p, 3, 0);
+        const qint64 perRow = toLong(p, 4, 0);
         QString name = QString::fromLatin1(p.value(0).trimmed());
         QString problem;
         if (format == 'C') {
@@ -473,17 +521,29 @@ private:
             return;
         }
         if (kind == 'G') {
-            const QImage img = decodeGraphicData(p.value(5), format, total, perRow, &problem);
-            if (img.isNull()) problemList() << QStringLiteral("~DY %1 não lido: %2").arg(name, problem);
-            else store_.storeGraphic(name + QStringLiteral(".GRF"), img);
+            const QImage img = decodeGraphicData(p.value(5), format, total, perRow, &problem, commandName(c));
+            if (img.isNull()) {
+                problemList() << QStringLiteral("~DY %1 não lido: %2").arg(name, problem);
+            } else {
+                checkStore(c, ZplObjectStore::key(name + QStringLiteral(".GRF"), QStringLiteral("GRF")), img.sizeInBytes());
+                store_.storeGraphic(name + QStringLiteral(".GRF"), img);
+            }
             return;
         }
-        const QByteArray bytes = decodeDataBytes(p.value(5), format, total, total, &problem);
+        bounded(c, QStringLiteral("bytes"), total, limits::kStoreBytes);
+        const QByteArray bytes = decodeDataBytes(p.value(5), format, total, static_cast<int>(std::max<qint64>(total, 1)), &problem);
         if (!problem.isEmpty()) {
             problemList() << QStringLiteral("~DY %1 não lido: %2").arg(name, problem);
         } else if (kind == 'P') {
+            // The picture's size is read from its header and checked before
+            // it is decoded: a small PNG may declare a huge one.
+            QBuffer buffer;
+            buffer.setData(bytes);
+            QImageReader reader(&buffer, "PNG");
+            const QSize declared = reader.size();
+            if (declared.isValid()) checkFieldDots(commandName(c), declared.width(), declared.height());
             QImage png;
-            if (!png.loadFromData(bytes, "PNG")) {
+            if (!declared.isValid() || !reader.read(&png)) {
                 problemList() << QStringLiteral("~DY %1: PNG inválido").arg(name);
                 return;
             }
@@ -496,8 +556,10 @@ private:
                     const QRgb px = png.pixel(x, y);
                     mono.setPixel(x, y, qAlpha(px) >= 128 && qGray(px) < 128 ? 1 : 0);
                 }
+            checkStore(c, ZplObjectStore::key(name + QStringLiteral(".PNG"), QStringLiteral("GRF")), mono.sizeInBytes());
             store_.storeGraphic(name + QStringLiteral(".PNG"), mono);
         } else if (kind == 'T') {
+            checkStore(c, ZplObjectStore::key(name + QStringLiteral(".TTF"), QStringLiteral("TTF")), bytes.size());
             if (!store_.storeFont(name + QStringLiteral(".TTF"), bytes))
                 problemList() << QStringLiteral("~DY %1: fonte TrueType inválida").arg(name);
         } else {
@@ -505,8 +567,26 @@ private:
         }
     }
 
+    // Counts `dots` drawn against the input's limit.
+    void spend(qint64 dots, const QString& what)
+    {
+        spent_ += dots;
+        if (spent_ > limits::kInputDots)
+            throw ZplLimitError(QStringLiteral("%1: mais de %2 pontos desenhados nesta entrada").arg(what).arg(limits::kInputDots));
+    }
+
+    // Refuses an object whose bytes would pass the printer memory's limit.
+    void checkStore(const Command& c, const QString& key, qint64 bytes)
+    {
+        const qint64 after = store_.bytes() - store_.bytesOf(key) + bytes;
+        if (after > limits::kStoreBytes)
+            throw ZplLimitError(QStringLiteral("%1: memória da impressora com %2 bytes (limite %3)")
+                                    .arg(commandName(c)).arg(after).arg(limits::kStoreBytes));
+    }
+
     void place(const Layer& l, int rotation)
     {
+        spend(qint64(l.ink.width()) * l.ink.height(), QStringLiteral("^FS"));
         const double W = l.ink.width(), H = l.ink.height();
         auto map = [&](QPointF q) -> QPointF {
             switch (rotation) {
@@ -539,6 +619,11 @@ private:
     void endLabel()
     {
         if (fieldHasContent()) finishField();
+        const qint64 dots = qint64(pageWidth()) * pageLength();
+        if (dots > limits::kPageDots)
+            throw ZplLimitError(QStringLiteral("^XZ: etiqueta de %1 x %2 pontos (limite %3 pontos por etiqueta)")
+                                    .arg(pageWidth()).arg(pageLength()).arg(limits::kPageDots));
+        spend(dots, QStringLiteral("^XZ"));
         QImage page(pageWidth(), pageLength(), QImage::Format_Grayscale8);
         page.fill(255);
         for (const Stamp& s : stamps_) stamp(page, s);
@@ -546,7 +631,7 @@ private:
         const int perMeter = int(std::lround(dpi_ / 0.0254));
         page.setDotsPerMeterX(perMeter);
         page.setDotsPerMeterY(perMeter);
-        pages.push_back(ZplLabelImage{page, unknown_, problems_});
+        pages.push_back(ZplLabelImage{page, unknown_, problems_, {}});
         unknown_.clear();
         problems_.clear();
         stamps_.clear();
@@ -593,6 +678,8 @@ private:
     bool reverseAll_ = false;
 
     bool inLabel_ = false;
+    int labels_ = 0;
+    qint64 spent_ = 0;
     Field field_;
     std::vector<Stamp> stamps_;
     QStringList unknown_, problems_, pendingUnknown_, pendingProblems_;
@@ -603,9 +690,23 @@ private:
 std::vector<ZplLabelImage> renderZplLabels(const QByteArray& bytes, int dpi, ZplObjectStore* store)
 {
     ZplObjectStore scratch;
-    Interpreter interpreter(dpi > 0 ? dpi : 203, store ? *store : scratch);
-    interpreter.run(splitCommands(bytes));
-    return std::move(interpreter.pages);
+    ZplObjectStore& memory = store ? *store : scratch;
+    // Refused bytes leave the printer's memory as it was.
+    const ZplObjectStore before = memory;
+    try {
+        if (bytes.size() > limits::kInputBytes)
+            throw ZplLimitError(QStringLiteral("entrada de %1 bytes (limite %2 bytes)").arg(bytes.size()).arg(limits::kInputBytes));
+        Interpreter interpreter(dpi > 0 && dpi <= 1200 ? dpi : 203, memory);
+        interpreter.run(splitCommands(bytes));
+        return std::move(interpreter.pages);
+    } catch (const ZplLimitError& e) {
+        memory = before;
+        ZplLabelImage refused;
+        refused.refusal = QStringLiteral("Etiqueta recusada: ") + e.message();
+        std::vector<ZplLabelImage> out;
+        out.push_back(std::move(refused));
+        return out;
+    }
 }
 
 ZplLabelImage renderZpl(const QByteArray& bytes, int dpi, ZplObjectStore* store)

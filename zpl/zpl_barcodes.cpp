@@ -4,6 +4,7 @@
 #include "zpl_barcodes.h"
 
 #include "zpl_text.h"
+#include "zpl/zpl_limits.h"
 
 #include <QPainter>
 #include <functional>
@@ -53,11 +54,25 @@ std::vector<std::pair<bool, int>> barRuns(const zint_symbol* s, const BarcodeOpt
     return runs;
 }
 
+QString commandOf(BarcodeOptions::Type t)
+{
+    switch (t) {
+    case BarcodeOptions::Type::Code128: return QStringLiteral("^BC");
+    case BarcodeOptions::Type::Ean13: return QStringLiteral("^BE");
+    case BarcodeOptions::Type::Interleaved2of5: return QStringLiteral("^B2");
+    case BarcodeOptions::Type::QrCode: return QStringLiteral("^BQ");
+    case BarcodeOptions::Type::DataMatrix: return QStringLiteral("^BX");
+    }
+    return {};
+}
+
 Layer linearLayer(const zint_symbol* s, const BarcodeOptions& options, bool twoWidths)
 {
     const auto runs = barRuns(s, options, twoWidths);
-    int width = 0;
-    for (const auto& r : runs) width += r.second;
+    qint64 bars = 0;
+    for (const auto& r : runs) bars += r.second;
+    checkFieldDots(commandOf(options.type), double(bars), double(options.height) + 2.0 * (9 * options.moduleWidth + 2));
+    const int width = static_cast<int>(bars);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text)).trimmed();
     const bool withText = options.printText && !text.isEmpty();
     // The interpretation line grows with the module width, as the printers' does.
@@ -98,6 +113,7 @@ Layer ean13Layer(const zint_symbol* s, const BarcodeOptions& options)
     const int left = 7 * mw;  // room for the first digit
     const int gap = std::max(2, mw);
     const int guardExtra = (gap + ts.height) / 2;
+    checkFieldDots(commandOf(options.type), left + 95.0 * mw, double(options.height) + gap + ts.height);
     Layer l;
     l.ink = blankInk(left + 95 * mw, options.height + gap + ts.height);
     {
@@ -120,9 +136,10 @@ Layer ean13Layer(const zint_symbol* s, const BarcodeOptions& options)
     return l;
 }
 
-Layer matrixLayer(const zint_symbol* s, int dots)
+Layer matrixLayer(const zint_symbol* s, int dots, const QString& command)
 {
     dots = std::max(1, dots);
+    checkFieldDots(command, double(s->width) * dots, double(s->rows) * dots);
     Layer l;
     l.ink = blankInk(s->width * dots, s->rows * dots);
     QPainter p(&l.ink);
@@ -192,7 +209,7 @@ Layer barcodeLayer(const BarcodeOptions& options, const QByteArray& data, QStrin
         const auto [level, text] = qrFieldData(data);
         const int ecc = level == 'L' ? 1 : level == 'M' ? 2 : level == 'Q' ? 3 : 4;
         const Symbol s = encode(BARCODE_QRCODE, text, problem, [ecc](zint_symbol* z) { z->option_1 = ecc; });
-        return s ? matrixLayer(s.get(), options.magnification) : Layer{};
+        return s ? matrixLayer(s.get(), options.magnification, QStringLiteral("^BQ")) : Layer{};
     }
     case BarcodeOptions::Type::DataMatrix: {
         // Printers choose square symbols unless columns and rows are given.
@@ -200,7 +217,7 @@ Layer barcodeLayer(const BarcodeOptions& options, const QByteArray& data, QStrin
         if (!s) return {};
         // No module size: the symbol takes about the bar height of ^BY.
         const int dots = options.moduleSize > 0 ? options.moduleSize : std::max(1, options.height / std::max(1, s->rows));
-        return matrixLayer(s.get(), dots);
+        return matrixLayer(s.get(), dots, QStringLiteral("^BX"));
     }
     }
     return {};

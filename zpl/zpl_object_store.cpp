@@ -1,5 +1,5 @@
 // The per-printer memory of downloaded graphics and fonts.
-#include "labels/zpl_object_store.h"
+#include "zpl/zpl_object_store.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -32,6 +32,7 @@ bool ZplObjectStore::storeFont(const QString& name, const QByteArray& ttf)
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) return false;
     fonts_[key(name, QStringLiteral("TTF"))] = families.front();
+    fontBytes_[key(name, QStringLiteral("TTF"))] = ttf.size();
     return true;
 }
 
@@ -49,6 +50,20 @@ void ZplObjectStore::clear()
 {
     graphics_.clear();
     fonts_.clear();
+    fontBytes_.clear();
+}
+
+qint64 ZplObjectStore::bytes() const
+{
+    qint64 n = 0;
+    for (const QImage& g : graphics_) n += g.sizeInBytes();
+    for (qint64 f : fontBytes_) n += f;
+    return n;
+}
+
+qint64 ZplObjectStore::bytesOf(const QString& key) const
+{
+    return graphics_.value(key).sizeInBytes() + fontBytes_.value(key);
 }
 
 ZplObjectStore& printerStore(const QString& port)
