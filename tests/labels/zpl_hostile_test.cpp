@@ -24,11 +24,14 @@ QByteArray hostile(const char* name)
     return f.readAll();
 }
 
+// Dots of ink on a page (8-bit grey, as the renderer draws it).
 int inkDots(const QImage& page)
 {
     int n = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) n += qGray(page.pixel(x, y)) < 128;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) n += line[x] < 128;
+    }
     return n;
 }
 
@@ -100,7 +103,7 @@ TEST_F(ZplHostile, OversizedOrBrokenPayloadsDrawWithinTheDeclaredSize)
 {
     struct Case {
         const char* file;
-        int ink;              // dots of ink on the page
+        int ink;              // dots of ink on the page (-1: some)
         const char* problem;  // listed as not drawn (empty: none)
     };
     const Case cases[] = {
@@ -112,6 +115,12 @@ TEST_F(ZplHostile, OversizedOrBrokenPayloadsDrawWithinTheDeclaredSize)
         {"b64_garbage.zpl", 0, "^GF não desenhado: dados base64 inválidos"},
         {"gfb_truncated.zpl", 80, "Etiqueta sem ^XZ no fim"},  // ten bytes of a thousand given
         {"font_code_cut.zpl", -1, "Etiqueta sem ^XZ no fim"},
+        // The most each limit lets through draws whole.
+        {"limit_page.zpl", 2560 * 4096, ""},                  // the largest page, a box of the largest field
+        {"limit_graphic.zpl", 2560 * 4096, ""},               // the largest graphic, all ink
+        {"limit_recall_magnified.zpl", 2048 * 4096, ""},      // a graphic recalled twice as wide, four times as high
+        {"limit_rotated_barcode.zpl", -1, ""},                // a field near the limit, turned
+        {"limit_rotated_text.zpl", -1, ""},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = hostile(c.file);
@@ -121,6 +130,8 @@ TEST_F(ZplHostile, OversizedOrBrokenPayloadsDrawWithinTheDeclaredSize)
         ASSERT_FALSE(r.image.isNull()) << c.file;
         if (c.ink >= 0) {
             EXPECT_EQ(inkDots(r.image), c.ink) << c.file;
+        } else {
+            EXPECT_GT(inkDots(r.image), 0) << c.file;
         }
         const QString problems = r.problems.join(QStringLiteral("; "));
         if (*c.problem) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -97,7 +98,9 @@ TEST(ArvenLabel, HostileFilesAreRefusedWithTheirMessageOrDrawn)
     const QStringList drawn = {"b64_garbage.zpl", "font_code_cut.zpl", "gfb_truncated.zpl", "hex_endless_repeat.zpl",
                                "hex_fill_rows.grf", "z64_bad_crc.zpl", "z64_bomb.zpl", "z64_truncated.zpl"};
     const QDir corpus(QStringLiteral(ARVEN_TEST_DATA_DIR "/../labels/zpl/hostile"));
-    const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
+    // The limit_* files (the most each limit lets through: large pages,
+    // slow to write) are drawn in-process by the renderer's tests.
+    const QStringList files = corpus.entryList(QDir::Files, QDir::Name).filter(QRegularExpression(QStringLiteral("^(?!limit_)")));
     ASSERT_GT(files.size(), drawn.size());
     QTemporaryDir dir;
     for (const QString& f : files) {

@@ -32,6 +32,11 @@ int usage(QTextStream& err)
     return 2;
 }
 
+// The fastest zlib level: a label is mostly blank and compresses well at
+// any level, and a page of the largest size is written in a fraction of
+// the default level's time.
+constexpr int kPngQuality = 80;
+
 bool validDpi(int dpi) { return dpi == 203 || dpi == 300 || dpi == 600; }
 
 QString codeForDpi(int dpi) { return dpi == 203 ? QStringLiteral("1") : dpi == 300 ? QStringLiteral("2") : QStringLiteral("3"); }
@@ -127,7 +132,7 @@ int render(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     for (size_t i = 0; i < pages.size(); ++i) {
         const QString name = pageFile(output, i);
-        if (!pages[i].image.save(name, "PNG")) {
+        if (!pages[i].image.save(name, "PNG", kPngQuality)) {
             err << "arven-label: cannot write " << name << "\n";
             return 1;
         }
@@ -211,7 +216,7 @@ int layout(const QStringList& args, QTextStream& out, QTextStream& err)
                     status = 1;
                     continue;
                 }
-                if (page.image.isNull() || !page.image.save(base + QStringLiteral(".png"), "PNG")) {
+                if (page.image.isNull() || !page.image.save(base + QStringLiteral(".png"), "PNG", kPngQuality)) {
                     err << "arven-label: cannot draw " << base << ".png\n";
                     status = 1;
                     continue;
