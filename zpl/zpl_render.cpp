@@ -127,7 +127,7 @@ struct Font {
 
 // A finished field placed on the page.
 struct Stamp {
-    QImage ink;
+    QImage ink;  // alpha only (one byte a dot): a label's fields wait in it until ^XZ
     QPoint at;
     bool reverse = false;
     bool white = false;
@@ -606,7 +606,7 @@ private:
             for (const QPointF& k : corners) anchor = QPointF(std::min(anchor.x(), k.x()), std::min(anchor.y(), k.y()));
         }
         Stamp s;
-        s.ink = rotation ? l.ink.transformed(QTransform().rotate(rotation)) : l.ink;
+        s.ink = (rotation ? l.ink.transformed(QTransform().rotate(rotation)) : l.ink).convertToFormat(QImage::Format_Alpha8);
         s.at = QPoint(int(std::lround(field_.origin.x() - anchor.x())), int(std::lround(field_.origin.y() - anchor.y())));
         s.reverse = field_.reverse || reverseAll_;
         s.white = l.white;
@@ -645,12 +645,12 @@ private:
         for (int y = 0; y < s.ink.height(); ++y) {
             const int py = y0 + y;
             if (py < 0 || py >= page.height()) continue;
-            const auto* src = reinterpret_cast<const QRgb*>(s.ink.constScanLine(y));
+            const uchar* src = s.ink.constScanLine(y);
             uchar* dst = page.scanLine(py);
             const int from = std::max(0, -x0);
             const int to = std::min(s.ink.width(), page.width() - x0);
             for (int x = from; x < to; ++x) {
-                if (qAlpha(src[x]) < 128) continue;
+                if (src[x] < 128) continue;
                 uchar& d = dst[x0 + x];
                 d = s.reverse ? static_cast<uchar>(255 - d) : (s.white ? 255 : 0);
             }

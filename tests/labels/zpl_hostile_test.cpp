@@ -121,6 +121,7 @@ TEST_F(ZplHostile, OversizedOrBrokenPayloadsDrawWithinTheDeclaredSize)
         {"limit_recall_magnified.zpl", 2048 * 4096, ""},      // a graphic recalled twice as wide, four times as high
         {"limit_rotated_barcode.zpl", -1, ""},                // a field near the limit, turned
         {"limit_rotated_text.zpl", -1, ""},
+        {"limit_many_fields.zpl", -1, ""},                    // four such fields waiting for ^XZ
     };
     for (const Case& c : cases) {
         const QByteArray bytes = hostile(c.file);
