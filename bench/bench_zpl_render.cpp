@@ -5,7 +5,7 @@
 // few tens of milliseconds per label are not felt.
 //
 //   bench_zpl_render
-#include "labels/zpl_render.h"
+#include "zpl/zpl_render.h"
 #include "platform/ui/application.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "labels/label_preview_window.h"
 #include "labels/label_sink.h"
 #include "labels/zpl_layout.h"
-#include "labels/zpl_object_store.h"
+#include "zpl/zpl_object_store.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/os/codepage.h"

@@ -2,8 +2,8 @@
 #include "labels/graphics_send_window.h"
 
 #include "labels/graphics_upload_window.h"
-#include "labels/zpl_object_store.h"
-#include "labels/zpl_render.h"
+#include "zpl/zpl_object_store.h"
+#include "zpl/zpl_render.h"
 #include "labels/port_output.h"
 #include "platform/data/errors.h"
 #include "platform/os/codepage.h"
@@ -94,6 +94,21 @@ bool TF_ImpressaoGRF7_Enviar::sendCurrent(const QString& estacao)
         // "TSPRN" and "PRN" are the default printer here, whose text is the
         // plant's code page; any other port takes UTF-8.
         const bool defaultPrinter = sPorta == QLatin1String("TSPRN") || sPorta == QLatin1String("PRN");
+        Q_ArqGRF->paramByName(QStringLiteral("ID_ARQUIVOS_GRF")).setValue(
+            files->fieldByName(QStringLiteral("ID_ARQUIVOS_GRF")).asFloat());
+        Q_ArqGRF->open();
+        const QString content = Q_ArqGRF->eof() ? QString() : Q_ArqGRF->field(0).asString();
+        // Exactly as stored: no line end, nothing before or after.
+        const QByteArray bytes = defaultPrinter ? os::toWindows1252(content) : content.toUtf8();
+        // The file is read as the printer would before it goes out: one the
+        // renderer refuses (a size past its limits) is not sent, and the
+        // printer's memory the preview keeps changes only once it is.
+        labels::ZplObjectStore memory = labels::printerStore(sPorta);
+        for (const labels::ZplLabelImage& page : labels::renderZplLabels(bytes, 203, &memory)) {
+            if (page.refusal.isEmpty()) continue;
+            markFailed(QStringLiteral("FALHA: ") + page.refusal + QStringLiteral(". Arquivo ") + nome);
+            return false;
+        }
         std::unique_ptr<labels::PortChannel> port = defaultPrinter
             ? labels::portService().defaultPrinter()
             : labels::portService().device(labels::portDevicePath(sPorta));
@@ -103,16 +118,10 @@ bool TF_ImpressaoGRF7_Enviar::sendCurrent(const QString& estacao)
             markFailed(QStringLiteral("FALHA: Acesso Negado. Arquivo ") + nome);
             return false;
         }
-        Q_ArqGRF->paramByName(QStringLiteral("ID_ARQUIVOS_GRF")).setValue(
-            files->fieldByName(QStringLiteral("ID_ARQUIVOS_GRF")).asFloat());
-        Q_ArqGRF->open();
-        const QString content = Q_ArqGRF->eof() ? QString() : Q_ArqGRF->field(0).asString();
-        // Exactly as stored: no line end, nothing before or after.
-        const QByteArray bytes = defaultPrinter ? os::toWindows1252(content) : content.toUtf8();
         port->write(bytes);
         port->close();
         // The preview of labels for this port now finds the graphic, as the printer does.
-        labels::renderZplLabels(bytes, 203, &labels::printerStore(sPorta));
+        labels::printerStore(sPorta) = std::move(memory);
 
         Memo1->appendPlainText(QStringLiteral("SUCESSO: Arquivo ") + nome + QStringLiteral(" OK!"));
         files->edit();

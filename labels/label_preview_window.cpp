@@ -1,7 +1,7 @@
 // The label preview window: rendered labels, page by page.
 #include "labels/label_preview_window.h"
 
-#include "labels/zpl_object_store.h"
+#include "zpl/zpl_object_store.h"
 #include "platform/os/codepage.h"
 
 #include <QLabel>
@@ -107,6 +107,7 @@ void LabelPreviewWindow::showPage(int index)
     }
     const ZplLabelImage& p = pages_[static_cast<size_t>(current_)];
     lblPagina->setText(QStringLiteral("Etiqueta %1 de %2 (%3 dpi)").arg(current_ + 1).arg(pageCount()).arg(dpi_));
+    if (!p.refusal.isEmpty()) lstComandos->addItem(p.refusal);
     for (const QString& c : p.unknownCommands) lstComandos->addItem(QStringLiteral("Comando desconhecido: ") + c);
     for (const QString& c : p.problems) lstComandos->addItem(QStringLiteral("Não desenhado: ") + c);
     if (lstComandos->count() == 0) lstComandos->addItem(QStringLiteral("Todos os comandos reconhecidos."));
@@ -118,7 +119,9 @@ void LabelPreviewWindow::refreshPicture()
     if (current_ < 0) return;
     const QImage& image = pages_[static_cast<size_t>(current_)].image;
     if (image.isNull()) {
-        imgEtiqueta->setText(QStringLiteral("(sem etiqueta: nenhum ^XA ... ^XZ)"));
+        // Refused bytes show why in place of the picture.
+        const QString& refusal = pages_[static_cast<size_t>(current_)].refusal;
+        imgEtiqueta->setText(refusal.isEmpty() ? QStringLiteral("(sem etiqueta: nenhum ^XA ... ^XZ)") : refusal);
         imgEtiqueta->adjustSize();
         return;
     }

@@ -8,7 +8,7 @@
 // B_Sair, lblPagina ("Etiqueta 2 de 6"), imgEtiqueta (the picture),
 // lstComandos (the list under it).
 #include "forms/single_form.h"
-#include "labels/zpl_render.h"
+#include "zpl/zpl_render.h"
 
 #include <QList>
 #include <vector>
@@ -30,7 +30,9 @@ public:
     // Draws `labels` (the bytes each label sends to the printer) at `dpi`;
     // `store` is the printer's memory of graphics (null: an empty one).
     // A label text holding several formats gives several pages; one holding
-    // none but some text gives one page without a picture, listing its lines.
+    // none but some text gives one page without a picture, listing its lines;
+    // one the renderer refuses (a size past its limits) gives one page
+    // showing the refusal in place of the picture.
     void setLabels(const QList<QByteArray>& labels, int dpi, ZplObjectStore* store = nullptr);
 
     int pageCount() const { return static_cast<int>(pages_.size()); }

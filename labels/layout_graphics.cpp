@@ -1,8 +1,8 @@
 // The graphics of a layout's packages, downloaded into a preview printer.
 #include "labels/layout_graphics.h"
 
-#include "labels/zpl_object_store.h"
-#include "labels/zpl_render.h"
+#include "zpl/zpl_object_store.h"
+#include "zpl/zpl_render.h"
 #include "platform/data/query.h"
 #include "session/global_library.h"
 

@@ -26,15 +26,16 @@ declare -A allowed=(
   [components]="platform/data platform/os platform/ui search"
   [forms]="platform/data platform/os platform/ui components session"
   [session]="platform/data platform/os"
-  [eartag]="platform/data platform/os platform/ui session search components forms labels"
-  [labels]="platform/data platform/os platform/sql platform/ui session search components forms"
-  [library]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server platform/ui session search components forms eartag labels"
+  [zpl]=""
+  [eartag]="platform/data platform/os platform/ui session search components forms zpl labels"
+  [labels]="platform/data platform/os platform/sql platform/ui session search components forms zpl"
+  [library]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server platform/ui session search components forms eartag zpl labels"
   [host]="platform/data platform/os platform/ui session search library"
   [tools/arven-sql]="platform/data platform/sql platform/sqlite platform/pg platform/server"
   [tools/arven-demo-db]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server"
-  [tools/arven-label]="platform/data platform/os platform/server platform/ui session labels"
-  [bench]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server platform/ui session search components forms eartag labels library tests/support"
-  [fuzz]="platform/data platform/sql platform/sqlite"
+  [tools/arven-label]="platform/data platform/os platform/server platform/ui session zpl labels"
+  [bench]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server platform/ui session search components forms eartag zpl labels library tests/support"
+  [fuzz]="platform/data platform/sql platform/sqlite zpl"
 )
 # Folders whose files may include QtWidgets.
 widgets="platform/ui search components forms eartag labels library host"
@@ -83,7 +84,7 @@ for folder in "${!allowed[@]}"; do
 done
 
 # A source folder the table does not know is a layer nobody placed.
-for d in platform/* components forms search session eartag labels library host tools/* bench fuzz; do
+for d in platform/* components forms search session eartag zpl labels library host tools/* bench fuzz; do
   [ -d "$d" ] || continue
   ls "$d"/*.cpp "$d"/*.h >/dev/null 2>&1 || continue
   [ -n "${allowed[$d]+x}" ] || fail "$d has no row in the layer table"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Short fuzzing run: builds every fuzz/fuzz_*.cpp target with clang and
 # libFuzzer, runs each for SECONDS seconds from its seed corpus under
-# fuzz/corpus/<target>/, and fails when any of them crashes.
+# fuzz/corpus/<target>/ (with the dictionary fuzz/<target>.dict when there
+# is one), and fails when any of them crashes.
 #   scripts/fuzz.sh [SECONDS]      (default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,10 @@ fi
 # Only the fuzz targets: the rest of the tree need not build with clang.
 cmake --build "$BUILD" --target "${targets[@]}" -j"${FUZZ_JOBS:-$(nproc)}"
 
+# Memory per target: the label renderer's limits keep any input far below
+# its cap, so a run past it is a limit missing (malloc_limit follows rss_limit).
+declare -A rss_limit=([fuzz_zpl_render]=512 [fuzz_grf]=512)
+
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=()
@@ -33,9 +38,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$BUILD/artifacts/$t"
   corpus=("$work")
   [ -d "$seeds" ] && corpus+=("$seeds")
+  dict=()
+  [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   echo "fuzz: $t for ${SECONDS_PER_TARGET}s"
-  if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
-       -artifact_prefix="$BUILD/artifacts/$t/" -print_final_stats=1 "${corpus[@]}" \
+  if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb="${rss_limit[$t]:-2048}" \
+       -artifact_prefix="$BUILD/artifacts/$t/" -print_final_stats=1 "${dict[@]}" "${corpus[@]}" \
        >"$BUILD/$t.log" 2>&1; then
     echo "fuzz: $t FAILED; the last lines of $BUILD/$t.log:"
     tail -n 40 "$BUILD/$t.log"

@@ -5,7 +5,7 @@
 #include "labels/graphics_send_window.h"
 #include "labels/graphics_upload_window.h"
 #include "labels/port_output.h"
-#include "labels/zpl_object_store.h"
+#include "zpl/zpl_object_store.h"
 #include "platform/data/errors.h"
 #include "platform/os/settings.h"
 #include "port_capture.h"
@@ -295,4 +295,41 @@ TEST_F(GraphicsUploadTest, GenericIsAnInvalidPortForEveryFile)
     });
     run([](TF_ImpressaoGRF7& w) { w.btnConfirmar->Click(); });
     EXPECT_TRUE(ports.ports.isEmpty());
+}
+
+// A stored file the renderer refuses (a row width past its limits) is not
+// sent: the memo names the refusal, the other files still go out, and the
+// preview's memory of the port gets only what was sent.
+TEST_F(GraphicsUploadTest, AStoredFilePastTheRendererLimitsIsReportedAndNotSent)
+{
+    row(db(), QStringLiteral("ARVEN_PCP.PACOTE_GRF"), {{"ID_PACOTE_GRF", 11}, {"DESCRICAO", QStringLiteral("HOSTIL")}});
+    row(db(), QStringLiteral("ARVEN_PCP.ARQUIVOS_GRF"), {{"ID_ARQUIVOS_GRF", 110}, {"ID_PACOTE_GRF", 11},
+        {"NOME_ARQUIVO", QStringLiteral("BAD.GRF")}, {"ARQUIVO", QStringLiteral("~DGR:BAD.GRF,00001,268435456,FF")}});
+    row(db(), QStringLiteral("ARVEN_PCP.ARQUIVOS_GRF"), {{"ID_ARQUIVOS_GRF", 111}, {"ID_PACOTE_GRF", 11},
+        {"NOME_ARQUIVO", QStringLiteral("GOOD.GRF")}, {"ARQUIVO", QStringLiteral("~DGR:GOOD.GRF,00001,001,81")}});
+    portFile(QStringLiteral("COM2"));
+    labels::ZplObjectStore& printer = labels::printerStore(QStringLiteral("COM2"));
+    printer.clear();
+    CapturePorts ports;
+    dialogs.expect(QStringLiteral("Procedimento de Envio concluído com falhas, verifique e tente novamente!"), ui::mrOk,
+                   ui::DialogType::Warning);
+    hooks.on<TF_ImpressaoGRF7_Enviar>([](TF_ImpressaoGRF7_Enviar& s) {
+        s.btnConfirmar->Click();
+        EXPECT_EQ(s.Memo1->toPlainText(),
+                  QStringLiteral("FALHA: Etiqueta recusada: ~DG: 268435456 bytes por linha (limite 4000). Arquivo BAD.GRF\n"
+                                 "SUCESSO: Arquivo GOOD.GRF OK!"));
+    });
+    run([](TF_ImpressaoGRF7& w) {
+        w.b_DesmarcarTodos->Click();
+        ASSERT_TRUE(w.Q_Grf->locate(QStringLiteral("ID_PACOTE_GRF"), 11));
+        w.Q_Grf->edit();
+        w.Q_Grf->fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
+        w.Q_Grf->post();
+        w.btnConfirmar->Click();
+        EXPECT_EQ(column(*w.Q_GrfItem, "STATUS"), (QStringList{"Falhou", "Enviado com sucesso!"}));
+    });
+    ASSERT_EQ(ports.ports.size(), 1);
+    EXPECT_EQ(ports.ports[0].bytes, QByteArray("~DGR:GOOD.GRF,00001,001,81"));
+    EXPECT_EQ(logRows(), QStringList{QStringLiteral("111|HOSTIL|GOOD.GRF|OPERADOR|BALANCA01|COM2")});
+    EXPECT_EQ(printer.names(), QStringList{QStringLiteral("GOOD.GRF")});
 }

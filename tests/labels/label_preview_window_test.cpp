@@ -1,7 +1,7 @@
 // The label preview window: pages in order, the list under each picture,
 // the buttons at the ends, and the modal entry point a window button calls.
 #include "labels/label_preview_window.h"
-#include "labels/zpl_object_store.h"
+#include "zpl/zpl_object_store.h"
 
 #include "platform/ui/testing.h"
 #include "tests/ui/ui_test_support.h"
@@ -89,4 +89,21 @@ TEST_F(LabelPreviewWindowTest, ShowLabelPreviewRunsTheWindowModally)
     EXPECT_EQ(hooks.runs(), 1);
     EXPECT_EQ(pages, 2);
     EXPECT_EQ(first, QStringLiteral("Etiqueta 1 de 2 (600 dpi)"));
+}
+
+// Bytes the renderer refuses get their page, showing the refusal in place
+// of the picture; the labels around it still draw.
+TEST_F(LabelPreviewWindowTest, ARefusedLabelShowsWhyInPlaceOfThePicture)
+{
+    LabelPreviewWindow w;
+    w.initialize();
+    w.setLabels({"^XA^FO10,10^A0N,30,30^FDUM^FS^XZ", "^XA^FO0,0^GFA,1,1,268435456,FF^FS^XZ"}, 203);
+    ASSERT_EQ(w.pageCount(), 2);
+    EXPECT_FALSE(w.imgEtiqueta->pixmap().isNull());
+    w.btnProxima->Click();
+    const QString refusal = QStringLiteral("Etiqueta recusada: ^GF: 268435456 bytes por linha (limite 4000)");
+    EXPECT_TRUE(w.page(1).image.isNull());
+    EXPECT_EQ(w.imgEtiqueta->text(), refusal);
+    EXPECT_TRUE(w.imgEtiqueta->pixmap().isNull());
+    EXPECT_EQ(items(w.lstComandos), QStringList{refusal});
 }

@@ -2,7 +2,7 @@
 // What a printer makes of label bytes, for tests: the commands it runs, in
 // order, and the text each field prints (its ^FD / ^FV data with the ^FH
 // escapes decoded), read with the preview's command splitter.
-#include "labels/zpl_commands.h"
+#include "zpl/zpl_commands.h"
 
 #include <QStringList>
 

@@ -4,10 +4,10 @@
 //
 // ARVEN_UPDATE_GOLDENS=1 rewrites the stored pictures from the current
 // rendering (look at them before committing).
-#include "labels/zpl_commands.h"
-#include "labels/zpl_graphic_data.h"
-#include "labels/zpl_object_store.h"
-#include "labels/zpl_render.h"
+#include "zpl/zpl_commands.h"
+#include "zpl/zpl_graphic_data.h"
+#include "zpl/zpl_object_store.h"
+#include "zpl/zpl_render.h"
 
 #include "barcode_reader.h"
 #include "tests/ui/ui_test_support.h"

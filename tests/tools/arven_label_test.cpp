@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -87,6 +88,39 @@ TEST(ArvenLabel, RefusesWrongUseAndFilesWithoutLabels)
     EXPECT_EQ(none.status, 1);
     EXPECT_TRUE(none.err.contains(QStringLiteral("holds no label")));
     EXPECT_FALSE(QFile::exists(png));
+}
+
+// Every file of the hostile corpus: a refusal is status 1 with its message
+// and no picture written; the files a printer takes draw. An input past the
+// byte limit is refused without being read whole.
+TEST(ArvenLabel, HostileFilesAreRefusedWithTheirMessageOrDrawn)
+{
+    const QStringList drawn = {"b64_garbage.zpl", "font_code_cut.zpl", "gfb_truncated.zpl", "hex_endless_repeat.zpl",
+                               "hex_fill_rows.grf", "z64_bad_crc.zpl", "z64_bomb.zpl", "z64_truncated.zpl"};
+    const QDir corpus(QStringLiteral(ARVEN_TEST_DATA_DIR "/../labels/zpl/hostile"));
+    // The limit_* files (the most each limit lets through: large pages,
+    // slow to write) are drawn in-process by the renderer's tests.
+    const QStringList files = corpus.entryList(QDir::Files, QDir::Name).filter(QRegularExpression(QStringLiteral("^(?!limit_)")));
+    ASSERT_GT(files.size(), drawn.size());
+    QTemporaryDir dir;
+    for (const QString& f : files) {
+        const QString png = dir.filePath(f + QStringLiteral(".png"));
+        const ToolRun r = runTool({QStringLiteral("render"), corpus.filePath(f), QStringLiteral("-o"), png});
+        if (drawn.contains(f)) {
+            EXPECT_EQ(r.status, 0) << qPrintable(f + r.err);
+            EXPECT_TRUE(QFile::exists(png)) << qPrintable(f);
+        } else {
+            EXPECT_EQ(r.status, 1) << qPrintable(f + r.out);
+            EXPECT_TRUE(r.err.contains(QStringLiteral(": Etiqueta recusada: "))) << qPrintable(f + r.err);
+            EXPECT_FALSE(QFile::exists(png)) << qPrintable(f);
+        }
+    }
+    const QString big = dir.filePath(QStringLiteral("big.zpl"));
+    write(big, "^XA^XZ" + QByteArray(9 * 1024 * 1024, ' '));
+    const ToolRun r = runTool({QStringLiteral("render"), big, QStringLiteral("-o"), dir.filePath(QStringLiteral("big.png"))});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("input past the limit of 8388608 bytes; nothing drawn"))) << qPrintable(r.err);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("big.png"))));
 }
 
 TEST(ArvenLabel, DrawsAStoredLayoutAtEveryResolutionWithItsGraphics)

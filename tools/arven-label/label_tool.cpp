@@ -3,8 +3,9 @@
 
 #include "labels/layout_graphics.h"
 #include "labels/zpl_layout.h"
-#include "labels/zpl_object_store.h"
-#include "labels/zpl_render.h"
+#include "zpl/zpl_limits.h"
+#include "zpl/zpl_object_store.h"
+#include "zpl/zpl_render.h"
 #include "platform/data/connection.h"
 #include "platform/data/errors.h"
 #include "platform/os/settings.h"
@@ -30,6 +31,11 @@ int usage(QTextStream& err)
            "TYPE is text (default), number or date (dd/mm/yyyy or yyyy-mm-dd).\n";
     return 2;
 }
+
+// The fastest zlib level: a label is mostly blank and compresses well at
+// any level, and a page of the largest size is written in a fraction of
+// the default level's time.
+constexpr int kPngQuality = 80;
 
 bool validDpi(int dpi) { return dpi == 203 || dpi == 300 || dpi == 600; }
 
@@ -103,9 +109,21 @@ int render(const QStringList& args, QTextStream& out, QTextStream& err)
             err << "arven-label: cannot read " << file << "\n";
             return 1;
         }
-        bytes += in.readAll();
+        // Read no more than the renderer takes: a larger input is refused
+        // without being held in memory.
+        bytes += in.read(labels::zpl::limits::kInputBytes + 1 - bytes.size());
+        if (bytes.size() > labels::zpl::limits::kInputBytes || !in.atEnd()) {
+            err << "arven-label: " << file << ": input past the limit of " << labels::zpl::limits::kInputBytes
+                << " bytes; nothing drawn\n";
+            return 1;
+        }
     }
     const std::vector<labels::ZplLabelImage> pages = labels::renderZplLabels(bytes, dpi);
+    for (const labels::ZplLabelImage& p : pages) {
+        if (p.refusal.isEmpty()) continue;
+        err << "arven-label: " << files.join(QStringLiteral(", ")) << ": " << p.refusal << "\n";
+        return 1;
+    }
     if (pages.empty() || pages.front().image.isNull()) {
         err << "arven-label: " << files.join(QStringLiteral(", ")) << " holds no label (^XA ... ^XZ)\n";
         for (const labels::ZplLabelImage& p : pages)
@@ -114,7 +132,7 @@ int render(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     for (size_t i = 0; i < pages.size(); ++i) {
         const QString name = pageFile(output, i);
-        if (!pages[i].image.save(name, "PNG")) {
+        if (!pages[i].image.save(name, "PNG", kPngQuality)) {
             err << "arven-label: cannot write " << name << "\n";
             return 1;
         }
@@ -193,7 +211,12 @@ int layout(const QStringList& args, QTextStream& out, QTextStream& err)
                     return 1;
                 }
                 const labels::ZplLabelImage page = labels::renderZpl(bytes, r, &printer);
-                if (page.image.isNull() || !page.image.save(base + QStringLiteral(".png"), "PNG")) {
+                if (!page.refusal.isEmpty()) {
+                    err << "arven-label: " << base << ": " << page.refusal << "\n";
+                    status = 1;
+                    continue;
+                }
+                if (page.image.isNull() || !page.image.save(base + QStringLiteral(".png"), "PNG", kPngQuality)) {
                     err << "arven-label: cannot draw " << base << ".png\n";
                     status = 1;
                     continue;

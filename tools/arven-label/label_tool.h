@@ -14,7 +14,9 @@
 // the host's connection text file; the role password comes from the
 // user's settings, as for the library. TYPE is text (the default), number
 // or date (dd/mm/yyyy or yyyy-mm-dd). Unknown commands and what could not
-// be drawn are listed for each picture.
+// be drawn are listed for each picture. Bytes past the renderer's limits
+// (zpl/zpl_limits.h) are refused: the message names the command and the
+// limit, nothing is written and the status is 1.
 #include <QStringList>
 #include <QTextStream>
 

@@ -1,0 +1,1 @@
+^XA^FO0,0^FDX^FS^A
