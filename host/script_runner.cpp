@@ -63,7 +63,8 @@ void ScriptRunner::fail(const ScriptCommand* at, const QString& reason)
     if (failed_) return;
     failed_ = true;
     if (dialogs_) dialogs_->stop();
-    if (!at && !running_.empty()) at = running_.back();
+    // Once the last line has run, closing the windows is nobody's line.
+    if (!at && !running_.empty() && !ending_) at = running_.back();
     failure_ = at ? QStringLiteral("line %1: %2: %3").arg(at->line).arg(at->source, reason)
                   : QStringLiteral("%1: %2").arg(phase_, reason);
 }
@@ -107,28 +108,34 @@ void ScriptRunner::tick()
     // command opens.
     wake(kScriptPoll);
     const std::vector<Shown> open = openWindows();
+    // Only a window opened by the running command may take the next line;
+    // until then the running command is the one that is held up.
+    const bool commandBusy = !busyDepths_.empty() && open.size() <= busyDepths_.back();
+    const ScriptCommand* held = commandBusy ? running_.back() : next_ < commands_.size() ? &commands_[next_] : nullptr;
     if (QWidget* foreign = foreignModalWindow()) {
-        waitOn(foreign, QStringLiteral("a window the script does not drive is on top: \"%1\" (%2)")
-                            .arg(foreign->windowTitle(), QString::fromLatin1(foreign->metaObject()->className())));
+        waitOn(held, foreign,
+               QStringLiteral("a window the script does not drive is on top: \"%1\" (%2)")
+                   .arg(foreign->windowTitle(), QString::fromLatin1(foreign->metaObject()->className())));
         return;
     }
     // Commands run in the loop of the newest window; a deeper loop is one
     // that no window of the script owns, and nothing the script says ends it.
     if (loopLevel() > (open.empty() ? 0 : open.back().loopLevel)) {
-        waitOn(nullptr, open.empty() ? QStringLiteral("the program waits, and no window of the script is open")
-                                     : QStringLiteral("the program waits in a loop above \"%1\" that no window of the "
-                                                      "script runs")
-                                           .arg(open.back().form->Caption()));
+        waitOn(held, nullptr,
+               open.empty() ? QStringLiteral("the program waits, and no window of the script is open")
+                            : QStringLiteral("the program waits in a loop above \"%1\" that no window of the script runs")
+                                  .arg(open.back().form->Caption()));
         return;
     }
     waitingSince_ = -1;
     if (open.empty()) return;  // the window is still being opened
-    // Only a window opened by the running command may take the next one;
-    // anything else is that command's own message processing (it is working).
-    if (!busyDepths_.empty() && open.size() <= busyDepths_.back()) return;
+    if (commandBusy) return;   // the running command processes its own messages: it is working
     ui::Form& top = *open.back().form;
     if (failed_ || next_ >= commands_.size()) {
-        if (!failed_) phase_ = QStringLiteral("after the last line");
+        if (!failed_) {
+            phase_ = QStringLiteral("after the last line");
+            ending_ = true;
+        }
         closeTop(top);
         return;
     }
@@ -147,7 +154,7 @@ void ScriptRunner::tick()
     progressed();
 }
 
-void ScriptRunner::waitOn(QWidget* foreign, const QString& what)
+void ScriptRunner::waitOn(const ScriptCommand* held, QWidget* foreign, const QString& what)
 {
     const qint64 now = clock_.elapsed();
     if (waitingSince_ < 0) waitingSince_ = now;
@@ -156,10 +163,13 @@ void ScriptRunner::waitOn(QWidget* foreign, const QString& what)
     // clear by itself; once it ends, a window in the way is closed at once.
     if (!(ending && foreign) && now - waitingSince_ < waitLimit_.count()) return;
     waitingSince_ = now;
-    if (!ending) {
-        const ScriptCommand* at = !running_.empty() ? running_.back() : &commands_[next_];
-        fail(at, QStringLiteral("nothing happened for %1 s: %2")
-                     .arg(QString::number(static_cast<double>(waitLimit_.count()) / 1000.0), what));
+    if (!failed_ && (!ending || !foreign)) {
+        if (ending) {
+            phase_ = QStringLiteral("after the last line");
+            ending_ = true;
+        }
+        fail(ending ? nullptr : held, QStringLiteral("nothing happened for %1 s: %2")
+                                          .arg(QString::number(static_cast<double>(waitLimit_.count()) / 1000.0), what));
     }
     if (foreign) {
         // Its close box; a window that ignores it is hidden, which ends a
@@ -168,7 +178,6 @@ void ScriptRunner::waitOn(QWidget* foreign, const QString& what)
         if (foreign->isVisible()) foreign->hide();
         return;
     }
-    if (!failed_) fail(nullptr, what);
     // A loop with no window: nothing can be closed, so every loop of the
     // program ends (and a new one returns at once) and the run reports.
     QCoreApplication::exit(1);

@@ -76,9 +76,10 @@ private:
     // Something happened: the wait clock starts again and the runner looks
     // again at once.
     void progressed();
-    // The runner cannot go on; after the wait limit it stops the script and
-    // ends what blocks it.
-    void waitOn(QWidget* foreign, const QString& what);
+    // The runner cannot go on (`held` is the line held up, `foreign` the
+    // window in the way, if any); after the wait limit it stops the script
+    // and ends what blocks it.
+    void waitOn(const ScriptCommand* held, QWidget* foreign, const QString& what);
     void execute(const ScriptCommand& c, ui::Form& window);
     void closeTop(ui::Form& top);
     void fail(const ScriptCommand* at, const QString& reason);
@@ -98,6 +99,7 @@ private:
     QString phase_;
     QString failure_;
     bool failed_ = false;
+    bool ending_ = false;                         // every line ran; the windows are being closed
     ScriptDialogs* dialogs_ = nullptr;
     std::unique_ptr<QObject> ticks_;              // context of the pending looks
     QElapsedTimer clock_;
