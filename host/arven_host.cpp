@@ -227,7 +227,11 @@ int main(int argc, char** argv)
     }
 
     // A script drives the windows through the library linked into the host.
-    if (!o.script.isEmpty()) return runScriptFile(o.script, params, o.company);
+    if (!o.script.isEmpty()) {
+        const auto wait = o.scriptWait ? std::chrono::milliseconds(static_cast<long long>(*o.scriptWait * 1000))
+                                       : kDefaultScriptWait;
+        return runScriptFile(o.script, params, o.company, wait);
+    }
 
     QString lib = qEnvironmentVariable("ARVEN_LIBRARY");
     if (lib.isEmpty()) lib = exeDir() + QStringLiteral("/libarven_brincos.so");

@@ -34,6 +34,15 @@ HostOptions parseHostOptions(const QStringList& args)
             }
         }
         else if (a == QLatin1String("--script")) next(o.script);
+        else if (a == QLatin1String("--script-wait")) {
+            if (next(v)) {
+                bool ok = false;
+                const double seconds = v.toDouble(&ok);
+                // Up to an hour: a longer wait is a script nobody watches.
+                if (ok && seconds > 0 && seconds <= 3600) o.scriptWait = seconds;
+                else o.error = QStringLiteral("--script-wait needs seconds, more than 0 and at most 3600");
+            }
+        }
         else o.error = QStringLiteral("unknown option ") + a;
         if (!o.error.isEmpty()) break;
     }
@@ -47,9 +56,11 @@ QString hostUsage()
     return QStringLiteral(
         "usage: arven-host (--params FILE | --demo) [--company N] [--modeless]\n"
         "                  [--offscreen] [--screenshot FILE.png] [--dump] [--script FILE]\n"
-        "                  [--dump-detail N]\n"
+        "                  [--dump-detail N] [--script-wait SECONDS]\n"
         "--dump-detail N opens the detail window of the day's N-th lot, prints it\n"
-        "(and/or saves --screenshot of it) and exits.\n");
+        "(and/or saves --screenshot of it) and exits.\n"
+        "--script-wait SECONDS: how long a script waits when nothing happens before it\n"
+        "stops with an error (default 5).\n");
 }
 
 }  // namespace arven::host

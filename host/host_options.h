@@ -16,6 +16,7 @@ struct HostOptions {
     bool dump = false;             // --dump: print the lot list and exit
     int dumpDetail = 0;            // --dump-detail N: the detail window of the day's N-th lot (1-based)
     QString script;                // --script FILE: drive the windows from FILE
+    std::optional<double> scriptWait; // --script-wait SECONDS: how long a blocked script waits before it stops
     QString error;                 // set when the command line is wrong
 };
 

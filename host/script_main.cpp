@@ -10,7 +10,8 @@
 
 namespace arven::host {
 
-int runScriptFile(const QString& path, const QByteArray& params, std::optional<double> company)
+int runScriptFile(const QString& path, const QByteArray& params, std::optional<double> company,
+                  std::chrono::milliseconds wait)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -25,7 +26,7 @@ int runScriptFile(const QString& path, const QByteArray& params, std::optional<d
         err << label << ": line " << script.errorLine << ": " << script.error << "\n";
         return 2;
     }
-    ScriptRunner runner(script.commands, label, out, err);
+    ScriptRunner runner(script.commands, label, out, err, wait);
     return runner.run(params, company);
 }
 

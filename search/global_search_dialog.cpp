@@ -64,6 +64,10 @@ QString TF_PesquisaGlobal7::Predicado(const QString& operador, const QString& va
 QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField)
 {
+    // Before anything changes: the statement and rows belong to the caller
+    // whose search is on screen.
+    if (isModal())
+        throw Exception(QStringLiteral("Cannot make a visible window modal"));
     cdsMain.close();
     QStringList lines{QStringLiteral("SELECT * FROM ("), withoutClosingLineBreak(SQL), QStringLiteral(")"),
                       kWhereMarker, kOrderMarker};

@@ -35,6 +35,8 @@ public:
     // of the chosen row, or null when cancelled. DefaultField and
     // DefaultOperator are 1-based positions in the column and operator
     // lists; OrderField, when not empty, names the column to order by first.
+    // Opened again while it is shown (a caller inside a caller), it raises
+    // an Exception and leaves the search under way as it was.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString& OrderField = {});
 

@@ -133,6 +133,12 @@ bool TF_PesquisaGlobal7Report::activePanelShown() const
 
 std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
 {
+    if (isModal()) {
+        // The one instance is busy with its first caller: the second caller
+        // wrote into the shared parameters before asking, so they go back.
+        parametrosPesquisa = shownParameters_;
+        return std::nullopt;
+    }
     try {
         return openAndPick();
     } catch (...) {
@@ -209,6 +215,7 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::openAndPick()
             }
         }
     } closeAtEnd{cdsMain};
+    shownParameters_ = p;
     if (ShowModal() != ui::mrOk) {
         LimpaParametrosPesquisa();
         return std::nullopt;

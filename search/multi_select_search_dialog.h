@@ -51,7 +51,9 @@ public:
 
     // Shows the rows of parametrosPesquisa.Sql modally. On OK a list of the
     // result column's texts; no list when cancelled or when anything fails
-    // (the failure is neither shown nor passed on).
+    // (the failure is neither shown nor passed on). Opened again while it is
+    // shown (a caller inside a caller), it gives no list at once and the
+    // search under way keeps its statement and its parameters.
     std::optional<QStringList> Open();
 
     static QString Predicado(const QString& operador, const QString& valor);
@@ -95,6 +97,9 @@ private:
     void markAll(int mark);
 
     bool vAtualizandoCheck = false;
+    // The parameters of the Open being shown, put back when a nested caller
+    // overwrote them.
+    TParametrosPesquisa shownParameters_;
 };
 
 // The library's one instance, created when it loads and released by LibExit.

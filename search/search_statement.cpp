@@ -5,6 +5,8 @@
 #include "platform/data/text_case.h"
 #include "search/search_predicate.h"
 
+#include <vector>
+
 namespace arven {
 
 QString withoutClosingLineBreak(QString text)
@@ -22,10 +24,61 @@ QStringList statementLines(const QString& text)
     return lines;
 }
 
+namespace {
+
+// For each line, whether it begins in the statement's own text rather than
+// inside a literal, a quoted name or a block comment an earlier line opened.
+std::vector<bool> linesBeginningInText(const QStringList& lines)
+{
+    enum class In { Text, Literal, Name, Comment };
+    In in = In::Text;
+    std::vector<bool> out;
+    out.reserve(lines.size());
+    for (const QString& line : lines) {
+        out.push_back(in == In::Text);
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
+            switch (in) {
+            case In::Text:
+                if (c == QLatin1Char('\''))
+                    in = In::Literal;
+                else if (c == QLatin1Char('"'))
+                    in = In::Name;
+                else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                    in = In::Comment;
+                    ++i;
+                }
+                else if (c == QLatin1Char('-') && next == QLatin1Char('-'))
+                    i = line.size();  // a line comment ends with its line
+                break;
+            case In::Literal:  // a doubled quote closes and opens again
+                if (c == QLatin1Char('\''))
+                    in = In::Text;
+                break;
+            case In::Name:
+                if (c == QLatin1Char('"'))
+                    in = In::Text;
+                break;
+            case In::Comment:
+                if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                    in = In::Text;
+                    ++i;
+                }
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 int lastMarkerLine(const QStringList& lines, const QString& marker)
 {
+    const std::vector<bool> inText = linesBeginningInText(lines);
     for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].trimmed() == marker)
+        if (inText[static_cast<size_t>(i)] && lines[i].trimmed() == marker)
             return i;
     return -1;
 }
@@ -43,7 +96,7 @@ QString searchConditionLine(const QString& column, const QString& operador, cons
         expr = QStringLiteral("Lower(") + quoted + QLatin1Char(')');
         value = data::lowerEachCharacter(value);
     }
-    return QStringLiteral("WHERE ") + expr + QLatin1Char(' ') + Predicado(operador, value);
+    return QStringLiteral("WHERE ") + expr + QLatin1Char(' ') + statementPredicate(operador, value);
 }
 
 void replaceSearchCondition(QStringList& lines, const QString& condition)

@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include "platform/data/errors.h"
 #include "platform/ui/application.h"
 
 #include <QApplication>
@@ -57,6 +58,10 @@ void Form::Show()
 
 int Form::ShowModal()
 {
+    // A second run would take over the first one's loop and leave it
+    // waiting for ever once the second ends.
+    if (modal_)
+        throw Exception(QStringLiteral("Cannot make a visible window modal"));
     initialize();
     modalResult_ = mrNone;
     FormShow();
@@ -104,6 +109,15 @@ void Form::setModalResult(int result)
         modalResult_ = mrNone;
         return;
     }
+    if (loop_)
+        loop_->quit();
+}
+
+void Form::abandonModal()
+{
+    if (!modal_)
+        return;
+    modalResult_ = mrCancel;
     if (loop_)
         loop_->quit();
 }

@@ -40,6 +40,9 @@ public:
     // Runs the show handler, shows the window modally and waits in a nested
     // loop until a modal result is set (and the close query agrees). An
     // error of the show handler reaches the caller and nothing is shown.
+    // A window already in its modal run refuses a second one (an Exception,
+    // as the old platform's "Cannot make a visible window modal"): the run
+    // under way goes on untouched.
     int ShowModal();
     // Runs the show handler and shows the window without waiting.
     void Show();
@@ -50,6 +53,9 @@ public:
     int ModalResult() const { return modalResult_; }
     // A non-zero result ends the modal run, unless the close query refuses.
     void setModalResult(int result);
+    // Ends the modal run with mrCancel without asking the close query: for
+    // automation that must end a window which keeps refusing to close.
+    void abandonModal();
 
     // The window sees keys before its controls when set (on by default).
     bool KeyPreview() const { return keyPreview_; }

@@ -72,6 +72,7 @@ struct ScriptResult {
     int status = -1;
     QString out;
     QString err;
+    long wakeups = 0;  // how often the runner woke
 };
 
 class ScriptTest : public ::testing::Test {
@@ -107,16 +108,17 @@ protected:
         qunsetenv("ARVEN_SETTINGS");
     }
 
-    ScriptResult run(const QString& script)
+    ScriptResult run(const QString& script, std::chrono::milliseconds wait = kDefaultScriptWait)
     {
         const ParsedScript parsed = parseScript(script);
         EXPECT_EQ(parsed.error, QString()) << "line " << parsed.errorLine;
         ScriptResult r;
         QTextStream out(&r.out), err(&r.err);
-        ScriptRunner runner(parsed.commands, QStringLiteral("test.script"), out, err);
+        ScriptRunner runner(parsed.commands, QStringLiteral("test.script"), out, err, wait);
         const QByteArray params = (QStringLiteral("SERVER NAME=") + file_ + QStringLiteral("\r\nUSER NAME=SUPERVISOR\r\nPASSWORD=")
                                    + kLoginPassword + QStringLiteral("\r\nDEFAULT COMPANY=1\r\n")).toUtf8();
         r.status = runner.run(params, std::nullopt);
+        r.wakeups = runner.wakeups();
         return r;
     }
 

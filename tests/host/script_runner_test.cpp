@@ -3,6 +3,14 @@
 // every way a script stops (with its line, command and reason).
 #include "script_fixture.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <cstdio>
+#include <sys/resource.h>
+
 namespace arven::host::testing {
 namespace {
 
@@ -10,6 +18,54 @@ const QString kUnfinished = QStringLiteral("expect Ainda não terminou o abate d
 const QString kSequences =
     QStringLiteral("sql SELECT ID_REGISTRO_ABATE, SEQUENCIA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE IN (10, 11) ORDER BY 1\n");
 const QString kOriginalOrder = QStringLiteral("ID_REGISTRO_ABATE\tSEQUENCIA_ABATE\n1\t1\n2\t2\n3\t3\n4\t4\n");
+const QString kHistoryWindow = QStringLiteral("F_ManutencaoBrincoHistoricoSequencia");
+
+// The CPU time this process has used, user and system, in milliseconds.
+double cpuMilliseconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// When the named window is shown, something outside the script's windows
+// takes over from inside its showing: a dialog of its own ("Intrusa"), or
+// a bare event loop that nothing ends. Measures the CPU share the process
+// used while it waited there.
+class Blocker : public QObject {
+public:
+    enum Kind { Dialog, BareLoop };
+    Blocker(QString window, Kind kind) : window_(std::move(window)), kind_(kind) { qApp->installEventFilter(this); }
+    ~Blocker() override { qApp->removeEventFilter(this); }
+    double cpuShare = -1;
+    qint64 waitedMs = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (done_ || event->type() != QEvent::Show || watched->objectName() != window_) return false;
+        done_ = true;
+        const double cpu = cpuMilliseconds();
+        QElapsedTimer wall;
+        wall.start();
+        if (kind_ == Dialog) {
+            QDialog d;
+            d.setWindowTitle(QStringLiteral("Intrusa"));
+            d.exec();
+        } else {
+            QEventLoop loop;
+            loop.exec();
+        }
+        waitedMs = wall.elapsed();
+        cpuShare = waitedMs > 0 ? (cpuMilliseconds() - cpu) / static_cast<double>(waitedMs) : -1;
+        return false;
+    }
+
+private:
+    QString window_;
+    Kind kind_;
+    bool done_ = false;
+};
 
 TEST_F(ScriptTest, ReorganisesAndUndoesADayThroughTheWindowsAndClosesEverything)
 {
@@ -185,6 +241,116 @@ TEST_P(ScriptFailure, StopsWithLineCommandAndReasonAndClosesTheWindows)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptFailure, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+// A window the script does not drive comes up on top: the script waits the
+// wait limit, sleeping between looks, then stops at the line that brought
+// it, closes it and ends the windows.
+TEST_F(ScriptTest, AWindowItDoesNotDriveOnTopStopsTheScriptAfterTheWaitLimit)
+{
+    Blocker intruder(kHistoryWindow, Blocker::Dialog);
+    const ScriptResult r = run(kUnfinished + QStringLiteral("click b_historicoReorganizacao\ndump grdHistorico\nclose\nclose\n"),
+                               std::chrono::milliseconds(1000));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral(
+        "test.script: line 2: click b_historicoReorganizacao: nothing happened for 1 s: a window the script does not "
+        "drive is on top: \"Intrusa\" (QDialog)\n"))) << qPrintable(r.err);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("grdHistorico: GridView")));
+    EXPECT_FALSE(library::loaded());
+    // A look every few milliseconds, not a spin: 1 s of waiting is under a
+    // hundred looks where a zero-delay loop makes hundreds of thousands.
+    EXPECT_GE(intruder.waitedMs, 1000);
+    EXPECT_LT(r.wakeups, 250) << r.wakeups << " wake-ups";
+    std::printf("idle wait: %lld ms, %.2f%% of a core, %ld wake-ups in the run\n", static_cast<long long>(intruder.waitedMs),
+                intruder.cpuShare * 100.0, r.wakeups);
+    RecordProperty("idle_wait_cpu_percent", QString::number(intruder.cpuShare * 100.0, 'f', 2).toStdString());
+}
+
+// A loop that no window runs (a command waiting for a window that never
+// comes): after the wait limit the script stops at that line and every
+// loop ends, so the program always ends. Ending every loop leaves the
+// application unable to run another, hence in a child process.
+TEST_F(ScriptTest, ALoopNoWindowRunsEndsTheProgramAfterTheWaitLimit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Blocker loop(kHistoryWindow, Blocker::BareLoop);
+            const ScriptResult r = run(kUnfinished + QStringLiteral("click b_historicoReorganizacao\nclose\nclose\n"),
+                                       std::chrono::milliseconds(300));
+            std::fputs(qPrintable(r.err), stderr);
+            std::fflush(stderr);
+            std::_Exit(library::loaded() ? 3 : r.status);
+        },
+        ::testing::ExitedWithCode(1),
+        "test.script: line 2: click b_historicoReorganizacao: nothing happened for 0.3 s: the program waits in a loop "
+        "above \"Consulta de Rastreabilidade\" that no window of the script runs");
+}
+
+// A window that keeps refusing to close when the script ends (an edited
+// row, its question answered Cancel once the script has stopped) is given
+// up after a few tries, and the run still ends.
+TEST_F(ScriptTest, AWindowThatRefusesToCloseIsGivenUpAndTheRunEnds)
+{
+    const ScriptResult r = run(kUnfinished + QStringLiteral(
+        "text cxDateEditDataAbate {today-1}\n"
+        "dblclick cds_brincosDBTableView1 1\n"
+        "set DTVGta ID_RACA ANGUS\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("test.script: after the last line: a dialog no answer or expect claimed: "
+                                                "MessageBox (confirmation"))) << qPrintable(r.err);
+    const qsizetype asked = r.out.count(QStringLiteral("Dados não salvos!"));
+    EXPECT_GE(asked, 2) << qPrintable(r.out);
+    EXPECT_LE(asked, 3) << qPrintable(r.out);
+    EXPECT_FALSE(library::loaded());
+}
+
+// Each shared search dialog is one instance: opened inside itself the
+// script stops at that line with the reason; the other dialog opens inside
+// it as for any caller, and both return their rows.
+struct NestingCase {
+    const char* name;
+    const char* script;   // after the warning of today
+    int status;
+    const char* expected; // in the errors (status 1) or the output (status 0)
+};
+
+const NestingCase kNestings[] = {
+    {"GlobalInsideGlobal",
+     "open global SELECT ID_RACA, DESCRICAO FROM ARVEN_PEC.RACA\nopen global SELECT ID_RACA FROM ARVEN_PEC.RACA\n"
+     "click B_Cancela\nclick B_Cancela\nclose\n",
+     1,
+     "test.script: line 3: open global SELECT ID_RACA FROM ARVEN_PEC.RACA: the global search dialog is already open; one "
+     "instance serves one caller at a time"},
+    {"MultiInsideMulti",
+     "open multi SELECT ID_RACA, DESCRICAO FROM ARVEN_PEC.RACA\nopen multi SELECT ID_RACA FROM ARVEN_PEC.RACA\n"
+     "click B_Cancela\nclick B_Cancela\nclose\n",
+     1,
+     "test.script: line 3: open multi SELECT ID_RACA FROM ARVEN_PEC.RACA: the multi-select search dialog is already "
+     "open"},
+    {"MultiInsideGlobal",
+     "open global SELECT ID_RACA, DESCRICAO FROM ARVEN_PEC.RACA\nopen multi SELECT ID_RACA, DESCRICAO FROM ARVEN_PEC.RACA\n"
+     "row cxGrid1DBTableView1 2\nclick B_OK\nrow DBGrid1 1\nclick B_OK\nclose\n",
+     0, "returned: 2\nreturned: 1\n"},
+    {"GlobalInsideMulti",
+     "open multi SELECT ID_RACA, DESCRICAO FROM ARVEN_PEC.RACA\nopen global SELECT ID_RACA, DESCRICAO FROM ARVEN_PEC.RACA\n"
+     "row DBGrid1 2\nclick B_OK\nrow cxGrid1DBTableView1 1\nclick B_OK\nclose\n",
+     0, "returned: 2\nreturned: 1\n"},
+};
+
+class SharedDialogNesting : public ScriptTest, public ::testing::WithParamInterface<NestingCase> {};
+
+TEST_P(SharedDialogNesting, EndsWithItsResultOrTheLineThatCannotGoOn)
+{
+    const NestingCase& n = GetParam();
+    const ScriptResult r = run(kUnfinished + QString::fromUtf8(n.script));
+    EXPECT_EQ(r.status, n.status) << qPrintable(r.err);
+    const QString& where = n.status == 0 ? r.out : r.err;
+    EXPECT_TRUE(where.contains(QString::fromUtf8(n.expected))) << qPrintable(where);
+    EXPECT_FALSE(library::loaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedDialogNesting, ::testing::ValuesIn(kNestings),
+                         [](const ::testing::TestParamInfo<NestingCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ScriptTest, ADialogBeforeAnyCommandIsReportedWhileOpeningTheWindow)
 {

@@ -181,6 +181,7 @@ TEST_F(LookupDialogTest, CancelAndAnEmptyResultGiveNull)
 TEST_F(LookupDialogTest, HostileSearchTextsNeverChangeTheStatement)
 {
     const QStringList hostile = hostileSearchTexts();
+    addTwoLineReason(kTwoLineText);
     std::vector<QString> stored;
     {
         data::Query q(conn.get());
@@ -214,10 +215,17 @@ TEST_F(LookupDialogTest, HostileSearchTextsNeverChangeTheStatement)
                     literal.chop(2);
                     ASSERT_TRUE(literal.startsWith(QLatin1Char('\'')));
                     literal.remove(0, 1);
-                    // Inside the literal every quote is doubled: nothing closes it early.
-                    EXPECT_EQ(literal.replace(QStringLiteral("''"), QString()).count(QLatin1Char('\'')), 0);
+                    // Inside the literal every quote is doubled and a line
+                    // break is a CHR joined to it: nothing closes it early.
+                    EXPECT_TRUE(literalHoldsTogether(literal)) << where.left(300).toStdString();
                     EXPECT_EQ(lines[4], "/* Clausula WHERE */");
                     EXPECT_EQ(lines[6], "/* Clausula ORDER BY */");
+                    // The next search finds its own line again, whatever this one held.
+                    d.Word_Search->setText(QStringLiteral("o"));
+                    d.B_LocalizaClick();
+                    const QStringList again = d.qryPesquisa.sql().split(QLatin1Char('\n'));
+                    ASSERT_EQ(again.size(), 8) << d.qryPesquisa.sql().left(300).toStdString();
+                    EXPECT_EQ(again[5], QStringLiteral("WHERE Upper(\"Descrição\") LIKE '%O%' "));
                 }
             });
             for (const auto& e : trace.entries())

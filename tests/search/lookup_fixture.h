@@ -52,6 +52,18 @@ protected:
         conn->execSQL(QStringLiteral("INSERT INTO CODIGO_TESTE VALUES (7, 'SETE')"));
     }
 
+    // One more reason, whose description holds a line break (as a pasted
+    // text may), for the searches that must find it as it is.
+    void addTwoLineReason(const QString& description)
+    {
+        data::Params p;
+        p.add(QStringLiteral("D"), data::FieldType::String);
+        p[0].setValue(description);
+        conn->execSQL(QStringLiteral("INSERT INTO ARVEN_PEC.MOTIVO_DESCLASSIFICACAO (SIGLA, DESCRICAO, ATIVO) "
+                                     "VALUES ('LIN', :D, 1)"),
+                      p);
+    }
+
     static QString text(const QStringList& lines) { return lines.join(QLatin1Char('\n')) + QLatin1Char('\n'); }
 
     // The database before the connection, so that it outlives it.

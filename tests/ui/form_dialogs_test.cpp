@@ -83,6 +83,27 @@ TEST_F(FormTest, ModalHookLeavingNoResultCountsAsCancelAndUnhookedWindowsAreRepo
     EXPECT_TRUE(failures[0].contains(QStringLiteral("without a hook")));
 }
 
+// A window asked for a second modal run while in its first (a caller
+// inside a caller) refuses it: the first run keeps its loop and its result.
+TEST_F(FormTest, ASecondModalRunOfAWindowInItsRunIsRefusedAndTheFirstGoesOn)
+{
+    auto form = Form::create<CountingForm>();
+    bool refused = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        try {
+            form->ShowModal();
+        } catch (const Exception& e) {
+            refused = e.message() == QLatin1String("Cannot make a visible window modal");
+        }
+        EXPECT_TRUE(form->isModal());
+        form->setModalResult(mrOk);
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(form->shown, 1);
+    EXPECT_FALSE(form->isModal());
+}
+
 TEST_F(FormTest, CloseOfANonModalWindowObeysTheCloseQuery)
 {
     auto form = Form::create<CountingForm>();
