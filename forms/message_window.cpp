@@ -42,7 +42,7 @@ std::vector<ClauseRow> readPieceAndBandLists()
         const data::Field& date = q.fieldByName(QStringLiteral("DATA"));
         const data::Field& caracter = q.fieldByName(QStringLiteral("CARACTER"));
         out.push_back({q.fieldByName(QStringLiteral("CHAVE")).value(), numero.value(), date.value(), caracter.value(),
-                            numero.dataType(), date.dataType(), caracter.dataType()});
+                       numero.dataType(), date.dataType(), caracter.dataType()});
     }
     return out;
 }
