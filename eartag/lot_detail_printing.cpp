@@ -202,14 +202,16 @@ void TF_ManutencaoBrincosDetalhe::b_ImprimeClick()
         return;
     {
         // On OK it hands the port over and refills key lists 1 (pieces) and
-        // 2 (bands); closed otherwise, the previous port and lists stay.
+        // 2 (bands). Closed any other way (the close box, Esc, "Cancelar")
+        // the operator cancelled: nothing is printed or marked, and the
+        // previous port and lists stay.
         TF_Mensagem7 mensagem(this);
         mensagem.Panel1->setCaption(QStringLiteral("Selecione a porta da Impressora                 "));
         mensagem.ComboBox1->setVisible(true);
         mensagem.p_manutencao = true;
         mensagem.OnPorta = [this](const QString& chosen) { porta = chosen; };
         mensagem.OnVisualizar = [this, &mensagem](const QString& chosen) { previewLabels(chosen, &mensagem); };
-        mensagem.ShowModal();
+        if (mensagem.ShowModal() != ui::mrOk || !mensagem.vConfirmado) return;
     }
     repaint();
 

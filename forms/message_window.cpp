@@ -1,13 +1,17 @@
 #include "forms/message_window.h"
 
 #include "components/numeric_edit.h"
+#include "platform/data/query.h"
+#include "platform/data/value.h"
 #include "platform/os/settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "session/database_routines.h"
+#include "session/global_library.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QSoundEffect>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -19,6 +23,50 @@ namespace {
 const QStringList kPortas{QStringLiteral("PRN"),  QStringLiteral("TSPRN"), QStringLiteral("LPT1"),
                           QStringLiteral("LPT2"), QStringLiteral("LPT3"),  QStringLiteral("COM1"),
                           QStringLiteral("COM2"), QStringLiteral("COM3")};
+
+// The rows of keys 1 and 2 of ARVEN.CLAUSULA_IN, every column as read, so
+// they can be put back exactly.
+struct ClauseRow {
+    QVariant chave, numero, date, caracter;
+    data::FieldType numeroType, dateType, caracterType;
+};
+
+std::vector<ClauseRow> readPieceAndBandLists()
+{
+    data::Query q(mainConnection());
+    q.setSQL(QStringLiteral("SELECT CHAVE, NUMERO, DATA, CARACTER FROM ARVEN.CLAUSULA_IN WHERE CHAVE IN (1, 2) ORDER BY ROWID"));
+    q.open();
+    std::vector<ClauseRow> out;
+    for (; !q.eof(); q.next()) {
+        const data::Field& numero = q.fieldByName(QStringLiteral("NUMERO"));
+        const data::Field& date = q.fieldByName(QStringLiteral("DATA"));
+        const data::Field& caracter = q.fieldByName(QStringLiteral("CARACTER"));
+        out.push_back({q.fieldByName(QStringLiteral("CHAVE")).value(), numero.value(), date.value(), caracter.value(),
+                       numero.dataType(), date.dataType(), caracter.dataType()});
+    }
+    return out;
+}
+
+void restorePieceAndBandLists(const std::vector<ClauseRow>& saved)
+{
+    LimpaClausulaIn(1);
+    LimpaClausulaIn(2);
+    data::Query q(mainConnection());
+    q.setSQL(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) "
+                            "VALUES (:CHAVE, :NUMERO, :DATA, :CARACTER)"));
+    const auto bind = [&q](const char* name, const QVariant& value, data::FieldType type) {
+        data::Param& p = q.paramByName(QString::fromLatin1(name));
+        p.setDataType(type);
+        p.setValue(value);
+    };
+    for (const ClauseRow& r : saved) {
+        q.paramByName(QStringLiteral("CHAVE")).setAsInteger(data::valueToInteger(r.chave));
+        bind("NUMERO", r.numero, r.numeroType);
+        bind("DATA", r.date, r.dateType);
+        bind("CARACTER", r.caracter, r.caracterType);
+        q.execSQL();
+    }
+}
 
 ui::CheckBox* ticked(QWidget* parent, const char* name, const QString& caption)
 {
@@ -160,8 +208,24 @@ void TF_Mensagem7::btnVisualizarClick()
     // still change the choices, print or cancel.
     if (!asksForPrinting() || !OnVisualizar) return;
     if (!ValidaPecasBandas()) return;
+    const QString chosen = ComboBox1->currentText();
+    withChoicesForPreview([&] { OnVisualizar(chosen); });
+}
+
+void TF_Mensagem7::withChoicesForPreview(const std::function<void()>& preview)
+{
+    // The label statement reads the choices from the session's lists, so the
+    // preview needs them there; a look is no confirmation, so the lists the
+    // last confirmed printing left are put back afterwards.
+    const std::vector<ClauseRow> saved = readPieceAndBandLists();
     writeChoices();
-    OnVisualizar(ComboBox1->currentText());
+    try {
+        preview();
+    } catch (...) {
+        restorePieceAndBandLists(saved);
+        throw;
+    }
+    restorePieceAndBandLists(saved);
 }
 
 void TF_Mensagem7::writeChoices()
@@ -185,6 +249,13 @@ void TF_Mensagem7::btnCancelarClick()
 {
     vConfirmado = false;
     Close();
+}
+
+bool TF_Mensagem7::FormKeyPress(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) return ui::Form::FormKeyPress(event);
+    btnCancelarClick();
+    return true;
 }
 
 }  // namespace arven

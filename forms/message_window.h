@@ -6,7 +6,9 @@
 // writes the choices to keys 1 (pieces) and 2 (bands) of the session's
 // ARVEN.CLAUSULA_IN, where the label statement reads them. "Visualizar"
 // (shown when the asking window gives a preview) checks and writes the same
-// choices, then hands the port to the preview and stays open.
+// choices for the preview only, hands it the port and stays open. The close
+// box, Esc and "&Cancelar" confirm nothing: the port and the lists stay as
+// they were before the window opened, a preview's choices included.
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/speed_button.h"
@@ -47,7 +49,7 @@ public:
 
     // Maintenance mode: the piece and band choices; set before showing.
     bool p_manutencao = false;
-    // Set when the operator confirmed with OK.
+    // Set when the operator confirmed with OK; the asking window acts only then.
     bool vConfirmado = false;
     bool p_AposPesagem = false;
 
@@ -69,6 +71,8 @@ public:
 
 protected:
     void FormShow() override;
+    // Esc is "&Cancelar", shown or not.
+    bool FormKeyPress(QKeyEvent* event) override;
 
 private:
     // False when a piece or a band is missing (the operator was told).
@@ -78,6 +82,9 @@ private:
     bool asksForPrinting() const;
     // Keys 1 (pieces) and 2 (bands) of ARVEN.CLAUSULA_IN from the boxes.
     void writeChoices();
+    // Runs `preview` with the boxes' choices in keys 1 and 2, then puts back
+    // the rows those keys held before, also when the preview fails.
+    void withChoicesForPreview(const std::function<void()>& preview);
 };
 
 }  // namespace arven

@@ -256,6 +256,7 @@ void TF_ImpressaoGRF7::btnPortaClick()
 void TF_ImpressaoGRF7::btnConfirmarClick()
 {
     LimpaClausulaIn(1);
+    // The port the port window (btnPorta) keeps, from the one port file.
     const std::optional<QString> port = labels::readPortFile();
     if (!port) {
         ui::MessageDlg(QStringLiteral("A porta de impressão não foi selecionada!"), ui::DialogType::Error, ui::mbOK);

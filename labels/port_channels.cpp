@@ -32,7 +32,10 @@ public:
     {
         // Non-blocking only while opening, so a serial line without carrier
         // does not hang the window; writes then block as the device needs.
-        fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+        // A file port made here holds labels with the plant's data: it is
+        // the user's alone from its creation; an existing file or device
+        // keeps its mode.
+        fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd_ < 0) throw PortError(PortStage::Open, systemError(errno));
         const int flags = ::fcntl(fd_, F_GETFL);
         if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);

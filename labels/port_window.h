@@ -1,7 +1,7 @@
 #pragma once
 // TF_PortaImpressao7 (unit U_PortaImpressao7): the small window in which the
 // operator chooses the port for printer graphics uploads; the choice is kept
-// in PORT.INI of the working folder.
+// in PORT.INI of the workstation's settings folder (labels/port_file.h).
 #include "forms/single_form.h"
 
 class QGroupBox;

@@ -19,6 +19,18 @@ QString settingsFilePath()
     return base + QStringLiteral("/arven/arven_brincos.conf");
 }
 
+QString settingsFolder() { return QFileInfo(settingsFilePath()).absolutePath(); }
+
+bool makePrivateFolder(const QString& folder)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(path).isDir()) return true;
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent != path && !makePrivateFolder(parent)) return false;
+    return QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+           QFileInfo(path).isDir();
+}
+
 namespace {
 
 QStringList readLines(const QString& path)
@@ -54,7 +66,7 @@ void writeSetting(const QString& name, const QString& value, const QString& path
         }
     }
     if (!replaced) lines << name + QLatin1Char('=') + value;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    makePrivateFolder(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         throw Exception(QStringLiteral("Cannot write the settings file %1").arg(path));

@@ -13,11 +13,19 @@ inline constexpr const char* kRolePasswordSetting = "role_password";
 
 QString settingsFilePath();
 
+// The workstation's settings folder: the folder of the settings file, where
+// the other files the library keeps for the user go (the port file).
+QString settingsFolder();
+
+// Creates `folder` and any missing parent, readable by the owner only (an
+// existing folder keeps its mode). False when it cannot be made.
+bool makePrivateFolder(const QString& folder);
+
 // The value of one setting, or nothing when the file or the name is absent.
 std::optional<QString> readSetting(const QString& name, const QString& path = settingsFilePath());
 
 // Sets one setting, keeping the others; creates the file (mode 0600) and its
-// folder when needed. Raises Exception when the file cannot be written.
+// folder (mode 0700) when needed. Raises Exception when the file cannot be written.
 void writeSetting(const QString& name, const QString& value, const QString& path = settingsFilePath());
 
 // The role password as the library uses it after connecting.

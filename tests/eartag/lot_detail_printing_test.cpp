@@ -11,6 +11,8 @@
 #include "tests/labels/port_capture.h"
 #include "tests/support/settings_file.h"
 
+#include <QTest>
+
 namespace arven::eartag_testing {
 namespace {
 
@@ -169,6 +171,83 @@ TEST_F(LotDetailPrintingTest, NothingTickedShowsThePortDialogThenTheError)
     for (const QString& s : writes(trace)) EXPECT_TRUE(s.contains(QStringLiteral("CLAUSULA_IN"))) << s.toStdString();
     EXPECT_EQ(marks(), (QStringList{"41|NULL|NULL", "42|NULL|NULL", "43|NULL|NULL"}));
     EXPECT_EQ(w.porta, QStringLiteral("LPT2"));
+}
+
+// The operator cancels the message window (its close box or Esc), after a
+// look at the labels or not: nothing is printed, marked or stamped, no list
+// is refilled, and the port and the lists of the last printing stay in force
+// with the ticks, for the next try.
+TEST_F(LotDetailPrintingTest, ClosingTheMessageWindowCancelsThePrinting)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(41);
+    tick({43});
+    print(QStringLiteral("LPT2"), [](TF_Mensagem7& m) {
+        m.chkTraserio->setChecked(false);
+        m.chkPontaAgulha->setChecked(false);
+        m.chkBandaA->setChecked(false);
+    });
+    ASSERT_EQ(sent(), QList<QByteArray>{"^XA^FDC43^FS^XZ\r\n"});
+    ports.ports.clear();
+    const QString lists = QStringLiteral("SELECT CHAVE, NVL(TO_CHAR(NUMERO), CARACTER) FROM ARVEN.CLAUSULA_IN "
+                                         "WHERE CHAVE IN (1, 2) ORDER BY CHAVE, ROWID");
+    const QStringList listsBefore = rows(lists);
+    ASSERT_EQ(listsBefore, (QStringList{"1|3", "2|B", "2|2"}));
+    const QStringList marksBefore = marks("IMPRIMIU, SEGUNDA_VIA, PROCEDENCIA_IMPRESSAO");
+    tick({41, 42});
+
+    const auto closeBox = [](TF_Mensagem7& m) { m.close(); };
+    const auto esc = [](TF_Mensagem7& m) {
+        m.ComboBox1->setFocus();
+        QTest::keyClick(m.ComboBox1, Qt::Key_Escape);
+    };
+    const struct {
+        const char* name;
+        bool preview;
+        std::function<void(TF_Mensagem7&)> close;
+    } cases[] = {{"close box", false, closeBox}, {"Esc", false, esc},
+                 {"preview, then the close box", true, closeBox}, {"preview, then Esc", true, esc}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data::TraceRecorder trace(Global_Library->DBXConnection);
+        int previews = 0;
+        dialogs.clear();
+        dialogs.expect(kQuestion, ui::mrYes, ui::DialogType::Confirmation);
+        ui::testing::ModalHooks hooks(ui::testing::gtestReporter());
+        hooks.on<TF_Mensagem7>([&](TF_Mensagem7& m) {
+            // Another port and every piece and band, as if about to print.
+            m.ComboBox1->setCurrentIndex(m.ComboBox1->findText(QStringLiteral("LPT1")));
+            if (c.preview) {
+                ui::testing::ModalHooks preview(ui::testing::gtestReporter());
+                preview.on<labels::LabelPreviewWindow>([&](labels::LabelPreviewWindow& p) {
+                    EXPECT_EQ(p.pageCount(), 2);
+                    // The preview read the window's choices.
+                    EXPECT_EQ(rows(lists), (QStringList{"1|1", "1|2", "1|3", "2|A", "2|1", "2|B", "2|2"}));
+                    p.B_Sair->Click();
+                });
+                m.btnVisualizar->Click();
+                previews = preview.runs();
+            }
+            c.close(m);
+        });
+        w.b_Imprime->click();
+        EXPECT_EQ(hooks.runs(), 1);
+        EXPECT_EQ(previews, c.preview ? 1 : 0);
+        EXPECT_EQ(dialogs.records().size(), 1u);  // the question only
+        EXPECT_TRUE(ports.ports.isEmpty());
+        // Not one write but the preview's loan of the lists (given back), no usage stamp.
+        for (const QString& s : writes(trace))
+            EXPECT_TRUE(c.preview && s.contains(QStringLiteral("CLAUSULA_IN"))) << s.toStdString();
+        EXPECT_EQ(trace.countContaining(QStringLiteral("setar_data_utilizacao")), 0);
+        EXPECT_EQ(rows(lists), listsBefore);
+        EXPECT_EQ(marks("IMPRIMIU, SEGUNDA_VIA, PROCEDENCIA_IMPRESSAO"), marksBefore);
+        EXPECT_EQ(w.porta, QStringLiteral("LPT2"));
+        EXPECT_EQ(listOf(*w.cds_Brincos, "ETIQUETA"), (QStringList{"1", "1", "0"}));
+    }
+
+    // The next try prints on the port and lists chosen then.
+    print(QStringLiteral("LPT1"));
+    EXPECT_EQ(sent(), (QList<QByteArray>{"^XA^FDC41^FS^XZ\r\n", "^XA^FDC42^FS^XZ\r\n"}));
+    EXPECT_EQ(ports.ports.front().target, QStringLiteral("/dev/usb/lp0"));
 }
 
 struct RefusalCase {

@@ -1,7 +1,8 @@
 // The message window: the alert, and in maintenance mode the port, pieces
-// and bands it hands over and writes to the session's IN lists, on OK or
-// for the labels' preview.
+// and bands it hands over and writes to the session's IN lists on OK, lends
+// to the labels' preview, and leaves alone when closed any other way.
 #include "forms/message_window.h"
+#include "platform/data/errors.h"
 #include "platform/data/query.h"
 #include "platform/os/settings.h"
 #include "platform/server/suite_session.h"
@@ -14,6 +15,7 @@
 
 #include <QSoundEffect>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace arven::testing {
 namespace {
@@ -61,7 +63,8 @@ protected:
     QStringList clause(int chave)
     {
         data::Query q(&lib->DBXConnection);
-        q.setSQL(QStringLiteral("SELECT NVL(TO_CHAR(NUMERO), CARACTER) V FROM ARVEN.CLAUSULA_IN WHERE CHAVE = %1 ORDER BY ROWID")
+        q.setSQL(QStringLiteral("SELECT NVL(TO_CHAR(NUMERO), NVL(CARACTER, TO_CHAR(DATA, 'DD/MM/YYYY'))) V "
+                                "FROM ARVEN.CLAUSULA_IN WHERE CHAVE = %1 ORDER BY ROWID")
                      .arg(chave));
         q.open();
         QStringList out;
@@ -78,7 +81,12 @@ protected:
         w.ComboBox1->setVisible(true);
         w.p_manutencao = maintenance;
         w.OnPorta = [this](const QString& p) { porta = p; };
-        if (preview) w.OnVisualizar = [this](const QString& p) { previews << p; };
+        if (preview)
+            w.OnVisualizar = [this](const QString& p) {
+                previews << p;
+                seenByPreview = {clause(1), clause(2)};
+                if (previewFails) throw Exception(QStringLiteral("preview failed"));
+            };
         ModalHooks hooks(gtestReporter());
         hooks.on<TF_Mensagem7>([&](TF_Mensagem7& d) { act(d); });
         const int result = w.ShowModal();
@@ -92,6 +100,8 @@ protected:
     int beeps = 0;
     QString porta;
     QStringList previews;
+    std::pair<QStringList, QStringList> seenByPreview;  // keys 1 and 2 while the preview ran
+    bool previewFails = false;
     bool confirmed = false;
     static inline testing_backend::PlantCopies* plant_ = nullptr;
 };
@@ -184,9 +194,11 @@ TEST_F(MessageWindowTest, VisualizarIsOfferedOnlyForTheLabelsWithAPreview)
     }
 }
 
-// Visualizar checks and writes exactly as OK, hands its port to the preview
-// instead of confirming, and leaves the window open.
-TEST_F(MessageWindowTest, VisualizarChecksAndWritesAsOkAndKeepsTheWindowOpen)
+// Visualizar checks as OK and lends the choices to the preview (written
+// where the label statement reads them), hands its port to the preview
+// instead of confirming, and leaves the window open; afterwards keys 1 and 2
+// hold what they held before, whatever kind of value that was. OK writes them.
+TEST_F(MessageWindowTest, VisualizarLendsTheChoicesToThePreviewAndOnlyOkWritesThem)
 {
     ScopedSettingsFile noSound(dir.filePath(QStringLiteral("none.conf")));
     const struct {
@@ -220,14 +232,23 @@ TEST_F(MessageWindowTest, VisualizarChecksAndWritesAsOkAndKeepsTheWindowOpen)
          },
          QStringLiteral("É necessário informar uma das bandas para realizar a impressão!"), {}, {}, {}},
     };
+    // What an earlier printing (or the graphics window's package list) left.
+    const QStringList before1{"7.5", "12"}, before2{"Z", "02/01/2024"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const bool visualizar : {false, true}) {
             SCOPED_TRACE(visualizar ? "Visualizar" : "OK");
             LimpaClausulaIn(1);
             LimpaClausulaIn(2);
+            LimpaClausulaIn(99);
+            InsereClausulaIn(1, 7.5);
+            InsereClausulaIn(1, 12);
+            InsereClausulaIn(2, QStringLiteral("Z"));
+            InsereClausulaIn(2, QDate(2024, 1, 2));
+            InsereClausulaIn(99, 4);
             porta = QStringLiteral("(none)");
             previews.clear();
+            seenByPreview = {};
             ScriptedDialogs dialogs(gtestReporter());
             if (!c.refusal.isEmpty()) dialogs.expect(c.refusal, ui::mrOk, ui::DialogType::Information);
             int resultBefore = -1;
@@ -240,17 +261,77 @@ TEST_F(MessageWindowTest, VisualizarChecksAndWritesAsOkAndKeepsTheWindowOpen)
                 },
                 true);
             EXPECT_EQ(dialogs.pending(), 0);
-            EXPECT_EQ(clause(1), c.pieces);
-            EXPECT_EQ(clause(2), c.bands);
             const bool passed = c.refusal.isEmpty();
+            const bool written = passed && !visualizar;
+            EXPECT_EQ(clause(1), written ? c.pieces : before1);
+            EXPECT_EQ(clause(2), written ? c.bands : before2);
+            EXPECT_EQ(clause(99), QStringList{"4"});
             // Only OK confirms and hands the port over; only Visualizar previews.
-            EXPECT_EQ(resultBefore, passed && !visualizar ? ui::mrOk : ui::mrNone);
-            EXPECT_EQ(confirmed, passed && !visualizar);
-            EXPECT_EQ(porta, passed && !visualizar ? c.port : QStringLiteral("(none)"));
+            EXPECT_EQ(resultBefore, written ? ui::mrOk : ui::mrNone);
+            EXPECT_EQ(confirmed, written);
+            EXPECT_EQ(porta, written ? c.port : QStringLiteral("(none)"));
             EXPECT_EQ(previews, passed && visualizar ? QStringList{c.port} : QStringList{});
-            EXPECT_EQ(result, passed && !visualizar ? ui::mrOk : ui::mrCancel);
+            if (passed && visualizar) {
+                EXPECT_EQ(seenByPreview.first, c.pieces);
+                EXPECT_EQ(seenByPreview.second, c.bands);
+            }
+            EXPECT_EQ(result, written ? ui::mrOk : ui::mrCancel);
         }
     }
+}
+
+// The close box and Esc (at the window or in any of its controls, the
+// cancel button hidden) are "Cancelar": nothing confirmed, nothing handed
+// over, not one statement; a failed preview still gives the lists back.
+TEST_F(MessageWindowTest, CloseBoxAndEscCancelAndAFailedPreviewGivesTheListsBack)
+{
+    ScopedSettingsFile noSound(dir.filePath(QStringLiteral("none.conf")));
+    const auto esc = [](QWidget* target) {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+    };
+    const struct {
+        const char* name;
+        std::function<void(TF_Mensagem7&)> close;
+    } cases[] = {
+        {"close box", [](TF_Mensagem7& d) { EXPECT_FALSE(d.close()); }},  // refused: the modal run ends it
+        {"Esc in the port box", [&](TF_Mensagem7& d) { esc(d.ComboBox1); }},
+        {"Esc in a piece box", [&](TF_Mensagem7& d) { esc(d.chkDianteiro); }},
+        {"Esc at the window", [&](TF_Mensagem7& d) { esc(&d); }},
+    };
+    LimpaClausulaIn(1);
+    LimpaClausulaIn(2);
+    InsereClausulaIn(1, 3);
+    InsereClausulaIn(2, QStringLiteral("B"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        porta = QStringLiteral("(none)");
+        data::TraceRecorder trace(lib->DBXConnection);
+        int resultInside = -1;
+        const int result = show(true, [&](TF_Mensagem7& d) {
+            ASSERT_FALSE(d.btnCancelar->isVisible());
+            d.chkBandaB->setChecked(false);
+            d.ComboBox1->setCurrentIndex(d.ComboBox1->findText(QStringLiteral("LPT1")));
+            c.close(d);
+            resultInside = d.ModalResult();
+        });
+        EXPECT_EQ(resultInside, ui::mrCancel);
+        EXPECT_EQ(result, ui::mrCancel);
+        EXPECT_FALSE(confirmed);
+        EXPECT_EQ(porta, QStringLiteral("(none)"));
+        EXPECT_EQ(trace.count(), 0);
+    }
+    EXPECT_EQ(clause(1), QStringList{"3"});
+    EXPECT_EQ(clause(2), QStringList{"B"});
+
+    previewFails = true;
+    show(true, [](TF_Mensagem7& d) {
+        d.chkTraserio->setChecked(false);
+        EXPECT_THROW(d.btnVisualizarClick(), Exception);
+    }, true);
+    EXPECT_EQ(seenByPreview.first, (QStringList{"2", "3"}));
+    EXPECT_EQ(clause(1), QStringList{"3"});
+    EXPECT_EQ(clause(2), QStringList{"B"});
 }
 
 TEST_F(MessageWindowTest, TheAlertPlaysTheSettingsSoundElseBeeps)

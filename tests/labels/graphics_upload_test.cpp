@@ -4,7 +4,9 @@
 #include "label_db_fixture.h"
 #include "labels/graphics_send_window.h"
 #include "labels/graphics_upload_window.h"
+#include "labels/port_file.h"
 #include "labels/port_output.h"
+#include "labels/port_window.h"
 #include "zpl/zpl_object_store.h"
 #include "platform/data/errors.h"
 #include "platform/os/settings.h"
@@ -77,12 +79,8 @@ protected:
         QDir::setCurrent(previous_);
         LabelDbTest::TearDown();
     }
-    void portFile(const QString& port)
-    {
-        QFile f(cwd_.filePath(QStringLiteral("PORT.INI")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[PORTA] " + port.toUtf8());
-    }
+    // The port file where the port window keeps it: the settings folder.
+    void portFile(const QString& port) { labels::writePortFile(port); }
     // Opens the packages window and lets `operate` act on it.
     void run(const std::function<void(TF_ImpressaoGRF7&)>& operate)
     {
@@ -273,7 +271,40 @@ TEST_F(GraphicsUploadTest, AFilePortGetsExactlyTheStoredBytes)
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("~DGR:SIF.GRF,00002,001,\r\nC3A5"));
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
     EXPECT_EQ(logRows().size(), 2);
+}
+
+// The port window and "&Arquivos" share one port file, in the settings
+// folder: the port window shows the port an old PORT.INI of the working
+// folder held (taken over once), the operator picks another, and the files
+// go there; the old file stays as it was and counts no more.
+TEST_F(GraphicsUploadTest, ThePortWindowsChoiceIsWhereTheFilesGo)
+{
+    {
+        QFile old(cwd_.filePath(QStringLiteral("PORT.INI")));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("[PORTA] LPT4");
+    }
+    hooks.on<TF_PortaImpressao7>([](TF_PortaImpressao7& p) {
+        EXPECT_EQ(p.ComboBox1->currentText(), QStringLiteral("LPT4"));
+        p.ComboBox1->setEditText(QStringLiteral("COM2"));
+        p.B_OK->Click();
+    });
+    QString sentTo;
+    hooks.on<TF_ImpressaoGRF7_Enviar>([&](TF_ImpressaoGRF7_Enviar& s) { sentTo = s.sPorta; });
+    run([](TF_ImpressaoGRF7& w) {
+        w.btnPorta->Click();
+        w.btnConfirmar->Click();
+    });
+    EXPECT_EQ(sentTo, QStringLiteral("COM2"));
+    QFile kept(labels::portFilePath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("[PORTA] COM2"));
+    EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(os::settingsFilePath()).absolutePath());
+    QFile old(cwd_.filePath(QStringLiteral("PORT.INI")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("[PORTA] LPT4"));
 }
 
 TEST_F(GraphicsUploadTest, GenericIsAnInvalidPortForEveryFile)

@@ -155,6 +155,41 @@ TEST(PortOutput, RealPortsFailAtTheirStage)
     }
 }
 
+// A label may name a farmer or a company: a file port made for it is the
+// user's alone from its first byte, whatever the umask; a file or device that
+// is already there keeps its mode (a printer device's group, a shared file's
+// readers) and gets the label in place of what it held.
+TEST(PortOutput, AFilePortIsMadePrivateAndAnExistingOneKeepsItsMode)
+{
+    QTemporaryDir dir;
+    // No umask, so a mode left to it would show as 0666.
+    struct NoUmask {
+        mode_t before = ::umask(0);
+        ~NoUmask() { ::umask(before); }
+    } noUmask;
+    const struct {
+        const char* name;
+        int existing;  // -1: no file before
+        unsigned after;
+    } cases[] = {{"made anew", -1, 0600}, {"world-readable", 0644, 0644}, {"group printer device", 0660, 0660},
+                 {"private", 0600, 0600}};
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (c.existing >= 0) {
+            QFile before(path);
+            ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+            before.write("an older label, longer than the new one");
+            before.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(c.existing)), 0);
+        }
+        EnviarImpressora(QStringLiteral("^XA^FDFulano^FS^XZ"), path);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
+        EXPECT_EQ(readAll(path), QByteArray("^XA^FDFulano^FS^XZ\r\n")) << c.name;
+    }
+}
+
 TEST(PortOutput, TsprnWithoutAPrintServerFailsAtAssociation)
 {
     QTemporaryDir dir;
