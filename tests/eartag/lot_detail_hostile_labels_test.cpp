@@ -58,20 +58,9 @@ void fillHostilePlant(data::Connection& c)
 
 const QString kQuestion = QStringLiteral("Deseja imprimir a(s) etiqueta(s) do(s) registro(s) selecionado(s)?");
 
-class HostileLabelsTest : public LotDetailPostingTest {
+class HostileLabelsTest : public LotDetailPrintingTestBase {
 protected:
     static void SetUpTestSuite() { createPlant(fillHostilePlant); }
-
-    void SetUp() override
-    {
-        LotDetailPostingTest::SetUp();
-        previousBeep_ = ui::setBeepHook([] {});
-    }
-    void TearDown() override
-    {
-        LotDetailPostingTest::TearDown();
-        ui::setBeepHook(previousBeep_);
-    }
 
     // The company's layout, the farmer's name and the layouts' statement
     // stored; then the detail window of lot 40 on animal 41, ticked.
@@ -120,7 +109,6 @@ protected:
 
     arven::testing::ScopedSettingsFile settings_{work_.filePath(QStringLiteral("arven.conf"))};
     CapturePorts ports;
-    std::function<void()> previousBeep_;
 };
 
 // Names an attacker could store as a farmer's (the entity's NOME holds 100 characters).

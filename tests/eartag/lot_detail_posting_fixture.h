@@ -11,6 +11,7 @@
 
 #include "platform/data/errors.h"
 #include "platform/data/value_compare.h"
+#include "platform/ui/application.h"
 
 #include <QRegularExpression>
 
@@ -137,6 +138,25 @@ protected:
             if (write.match(e.original).hasMatch()) out << e.original.simplified();
         return out;
     }
+};
+
+// The printing tests: the message window sounds its alert, which stays
+// silent while they run.
+class LotDetailPrintingTestBase : public LotDetailPostingTest {
+protected:
+    void SetUp() override
+    {
+        LotDetailPostingTest::SetUp();
+        previousBeep_ = ui::setBeepHook([] {});
+    }
+    void TearDown() override
+    {
+        LotDetailPostingTest::TearDown();
+        ui::setBeepHook(previousBeep_);
+    }
+
+private:
+    std::function<void()> previousBeep_;
 };
 
 }  // namespace arven::eartag_testing

@@ -69,20 +69,9 @@ QString companyLayout(int layout, int copies = 1)
 const QString kQuestion = QStringLiteral("Deseja imprimir a(s) etiqueta(s) do(s) registro(s) selecionado(s)?");
 const QString kNoneTicked = QStringLiteral("É necessário selecionar o(s) registro(s) que deseja imprimir as etiquetas.");
 
-class LotDetailPrintingTest : public LotDetailPostingTest {
+class LotDetailPrintingTest : public LotDetailPrintingTestBase {
 protected:
     static void SetUpTestSuite() { createPlant(fillPrintingPlant); }
-
-    void SetUp() override
-    {
-        LotDetailPostingTest::SetUp();
-        previousBeep_ = ui::setBeepHook([] {});
-    }
-    void TearDown() override
-    {
-        LotDetailPostingTest::TearDown();
-        ui::setBeepHook(previousBeep_);
-    }
 
     // Ticks the animals' mark column.
     void tick(std::initializer_list<int> animals)
@@ -133,7 +122,6 @@ protected:
     CapturePorts ports;
     int dialogsBeforePort = -1;
     int portDialogs = 0;
-    std::function<void()> previousBeep_;
 };
 
 TEST_F(LotDetailPrintingTest, TickedRowsPrintInTheShownOrderAfterOnePortDialog)
