@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev
   libsqlite3-dev sqlite3 libsodium-dev libcups2-dev cups-daemon cups-client
   libgtest-dev libgmock-dev libbenchmark-dev
-  libzint-dev fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra libzbar-dev libdmtx-dev
+  libzint-dev zlib1g-dev fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra libzbar-dev libdmtx-dev
   postgresql libpq-dev
   xvfb xauth
 )
