@@ -23,7 +23,10 @@ QString readPortLine(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Erro de E/S ao ler %1: %2").arg(f.fileName(), f.errorString()));
-    QByteArray line = f.readAll();
+    // Only the first line counts, and no port name is this long: a file of
+    // another size is not read whole.
+    constexpr qint64 kLongestLine = 4096;
+    QByteArray line = f.readLine(kLongestLine + 1);
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line[i] == '\r' || line[i] == '\n') {
             line.truncate(i);
