@@ -1,0 +1,36 @@
+#pragma once
+// What a fault-injection test compares: every row of every table of the
+// suite's schema, as text, before and after an action that failed half way;
+// and the fault itself, a trigger that makes one statement of the action
+// fail on the server, on either engine.
+#include "platform/data/connection.h"
+#include "tests/support/backend.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+
+namespace arven::testing_backend {
+
+// Table name -> its rows, each "v1|v2|...", sorted.
+using DatabaseRows = std::map<QString, QStringList>;
+
+// Every table of the schema (temporary tables aside), read on `c`.
+DatabaseRows databaseRows(data::Connection& c);
+
+// The tables and rows that differ, one line each ("- " before, "+ " after);
+// empty when both are the same.
+QString rowDifferences(const DatabaseRows& before, const DatabaseRows& after);
+
+// Makes every `event` ("INSERT", "UPDATE" or "DELETE") on `table`
+// ("ARVEN_PEC.HISTORICO_ANOMALIA") fail with "injected fault" on the
+// database `database` (a SQLite file or a postgresql:// address), from any
+// connection, until clearFault. `when`, if given, is a condition on NEW or
+// OLD in the engine's own SQL (the same text works on both for simple
+// comparisons: "NEW.\"SITUACAO\" = 'X'" on PostgreSQL, "NEW.SITUACAO = 'X'"
+// on SQLite, so give the one the engine needs).
+void injectFault(Backend engine, const QString& database, const QString& table, const QString& event,
+                 const QString& when = {});
+void clearFault(Backend engine, const QString& database, const QString& table, const QString& event);
+
+}  // namespace arven::testing_backend
