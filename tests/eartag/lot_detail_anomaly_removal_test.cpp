@@ -386,5 +386,27 @@ TEST_F(AnomalyRemoval, AFaultOnOneMarkedAnimalUndoesThatAnimalOnly)
     EXPECT_EQ(anomalies(42), QStringList{QStringLiteral("HEM|B|DIF|NE")});
 }
 
+// Refused on every marked animal (the lot's GTA holds the reason): the run
+// goes through them all, writes nothing and tells it once at the end,
+// naming the animals and the refusal.
+TEST_F(AnomalyRemoval, RefusalsOverTheMarkedAnimalsAreToldOnceAtTheEnd)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(43, {anomalyRow(10, 41, "TODOS", "DIF", "A"), anomalyRow(11, 43, "TODOS", "DIF", "A"),
+                                                kTodosNaGta});
+    w.b_SelecionarTodos->Click();
+    pick("TODOS", "A");
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    dialogs.clear();
+    dialogs.expect(QStringLiteral("Deseja excluir esta anomalia para todos os resgistros selecionados?"), ui::mrYes);
+    dialogs.expect(QStringLiteral("A anomalia não foi excluída de 2 animal(is) marcado(s): C41, C43\n") + kGta);
+    w.b_excluiAnomalia->Click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.records().size(), 2u);
+    EXPECT_EQ(writes(trace), QStringList());
+    EXPECT_EQ(anomalies(41), (QStringList{QStringLiteral("HEM|AB|CUR|EX"), QStringLiteral("TODOS|A|DIF|NE")}));
+    EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("TODOS|A|DIF|NE")});
+    EXPECT_EQ(current(), 43);
+}
+
 }  // namespace
 }  // namespace arven::eartag_testing
