@@ -9,6 +9,7 @@
 
 #include "components/lookup_button.h"
 
+#include "platform/data/action_transaction.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/ui/dialogs.h"
@@ -289,7 +290,7 @@ void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaBeforePost(data::ClientDa
         const QString lista = ponto == QLatin1String("CUR") ? QStringLiteral(" 'A', 'P' ") : QStringLiteral("'A', 'B'");
         const QVariant sigla = BuscaValor(QStringLiteral("ARVEN_PEC.MOTIVO_DESCLASSIFICACAO"), QStringLiteral("SIGLA"),
                                           QStringLiteral("SIGLA"), motivo,
-                                          QStringLiteral("ATIVO = 1 AND VISIBILIDADE IN ( ") + lista + QStringLiteral(")"));
+                                          QStringLiteral("NVL(ATIVO, 1) = 1 AND VISIBILIDADE IN ( ") + lista + QStringLiteral(")"));
         if (data::isNull(sigla)) {
             warn(QStringLiteral("É Necessário informar um motivo compativel com a visibilidade do Ponto de Controle"));
             refuse();
@@ -306,7 +307,7 @@ void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaBeforePost(data::ClientDa
 
 void TF_ManutencaoBrincosDetalhe::buildStorageStatements()
 {
-    // Committed by the connection's automatic commit.
+    // No commit of its own: it is part of the action that runs it.
     Q_InseriAnomaliaDIA = makeQuery(QStringLiteral("Q_InseriAnomaliaDIA"), QStringLiteral(
         "DECLARE\n"
         "  CURSOR C_HISTORICO IS\n"
@@ -357,38 +358,67 @@ void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaAfterPost(data::ClientDat
         cxGridGTA->setEnabled(true);
         Panel2->setEnabled(true);
     }
-    DataSet.applyUpdates(-1);
-    if (!editing(*cds_Brincos)) cds_Brincos->edit();
-    if (vVersaoRastreabilidade == 2) {
-        DefineValidacoesDIA();
-        ValidaDadosDIA();
+    // The anomaly and all that follows from it for this animal (the DIA
+    // check, its leading reason, its DIA's record, the server's
+    // reprocessing) are stored together or not at all. In a run over the
+    // marked animals this joins that animal's own transaction.
+    data::ActionTransaction action(*mainConnection());
+    try {
+        DataSet.applyUpdates(-1);
+        if (!editing(*cds_Brincos)) cds_Brincos->edit();
+        if (vVersaoRastreabilidade == 2) {
+            DefineValidacoesDIA();
+            ValidaDadosDIA();
+        }
+        QString principal;
+        {
+            data::Query& q = *Q_VerificaDesclassificacao;
+            q.close();
+            q.paramByName(QStringLiteral("id_registro_abate")).setAsFloat(idAnimal);
+            q.open();
+            if (!q.eof()) principal = q.fieldByName(QStringLiteral("motivo_desclassificacao")).asString();
+            q.close();
+        }
+        if (editing(*cds_Brincos)) cds_Brincos->post();
+        AtualizaMotivoRegistro(principal, idAnimal);
+        if (novo && !vInserindoVariasAnomalia && ponto == QLatin1String("CUR") && !data::isNull(idDia)
+            && data::valueToFloat(idDia) > 0)
+            insereAnomaliaDia(data::valueToFloat(idDia), resultado, motivo);
+        if (novo) {
+            Q_ReprocessaPontosControle->paramByName(QStringLiteral("p_id_registro_abate")).setAsFloat(idAnimal);
+            Q_ReprocessaPontosControle->execSQL();
+        }
+        action.commit();
+    } catch (...) {
+        if (action.owner()) {
+            action.rollback();
+            vInserindoEmMultiplosRegistrosAnomalias = false;
+            showStoredAnimal();
+        }
+        throw;
     }
-    QString principal;
-    {
-        data::Query& q = *Q_VerificaDesclassificacao;
-        q.close();
-        q.paramByName(QStringLiteral("id_registro_abate")).setAsFloat(idAnimal);
-        q.open();
-        if (!q.eof()) principal = q.fieldByName(QStringLiteral("motivo_desclassificacao")).asString();
-        q.close();
-    }
-    if (editing(*cds_Brincos)) cds_Brincos->post();
-    AtualizaMotivoRegistro(principal, idAnimal);
-    // The starting animal is finished (its DIA record and the server's
-    // reprocessing) before the marked animals are walked, so that a line
-    // stopped half-way never leaves it stored but not reclassified.
-    if (novo && !vInserindoVariasAnomalia && ponto == QLatin1String("CUR") && !data::isNull(idDia)
-        && data::valueToFloat(idDia) > 0)
-        insereAnomaliaDia(data::valueToFloat(idDia), resultado, motivo);
-    if (novo) {
-        Q_ReprocessaPontosControle->paramByName(QStringLiteral("p_id_registro_abate")).setAsFloat(idAnimal);
-        Q_ReprocessaPontosControle->execSQL();
-    }
+    // The starting animal is stored whole before the marked animals are
+    // walked, each of them in a transaction of its own.
     if (novo && !vInserindoVariasAnomalia) {
         if (vInserindoEmMultiplosRegistrosAnomalias) insereAnomaliaMarcados();
         // The list was read before the reprocessing: show the destinations
         // the server has just stored in the "Procedência" column.
         reloadAnomalies();
+    }
+}
+
+void TF_ManutencaoBrincosDetalhe::showStoredAnimal()
+{
+    // After an action was undone the lists still hold what it changed on
+    // the way; they are read again from what is stored. A reload that
+    // fails too must not hide the action's own error.
+    try {
+        cds_HistoricoAnomalia->cancelUpdates();
+        if (editing(*cds_Brincos)) cds_Brincos->cancel();
+        const QVariant atual = currentAnimal();
+        if (!data::isNull(atual)) id_registro_abate = data::valueToFloat(atual);
+        RecarregaRegistros();
+    } catch (...) {
     }
 }
 
@@ -408,10 +438,10 @@ void TF_ManutencaoBrincosDetalhe::insereAnomaliaMarcados()
     try {
         forEachMarkedAnimal(QStringLiteral("Gerando Anomalias"), [&](const MarkedAnimal& r) {
             const TMotivoDesclassificacao m = *MotivoDesclassificacao;
-            // Each animal is stored whole or not at all: a line stopped
+            // Each animal is stored whole or not at all (its DIA's record,
+            // the anomaly and what follows from it): a line stopped
             // half-way can be run again and goes on where it stopped.
-            data::Connection& conn = *mainConnection();
-            const bool own = !conn.inTransaction();
+            data::ActionTransaction action(*mainConnection());
             try {
                 vInserindoVariasAnomalia = true;
                 tab.insert();
@@ -424,16 +454,15 @@ void TF_ManutencaoBrincosDetalhe::insereAnomaliaMarcados()
                 if (m.PONTO_CONTROLE == QLatin1String("CUR") && !data::isNull(r.idDia)
                     && data::valueToFloat(r.idDia) > 0)
                     insereAnomaliaDia(data::valueToFloat(r.idDia), m.RESULTADO, m.SIGLA);
-                // The DIA's record stands on its own (its block adds it
-                // once); the anomaly and what follows from it go together.
-                if (own) conn.startTransaction();
                 tab.post();
-                if (own) conn.commit();
+                action.commit();
             } catch (...) {
                 // One refusal must not stop a whole line of animals; the
                 // ones that already had the reason need no word.
-                if (own && conn.inTransaction()) conn.rollback();
+                action.rollback();
                 if (editing(tab)) tab.cancel();
+                tab.cancelUpdates();
+                if (editing(*cds_Brincos)) cds_Brincos->cancel();
                 if (!ExisteAnomalia(m.SIGLA, m.BANDA, data::valueToFloat(r.id)))
                     recusados << data::valueToString(r.cracha);
             }

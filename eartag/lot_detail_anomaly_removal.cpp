@@ -9,6 +9,7 @@
 
 #include "eartag/dataset_shorthands.h"
 
+#include "platform/data/action_transaction.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/ui/dialogs.h"
@@ -36,7 +37,7 @@ int phBandCode(const QString& banda)
 
 void TF_ManutencaoBrincosDetalhe::wireAnomalyRemoval()
 {
-    // Committed by the connection's automatic commit.
+    // No commit of its own: it is part of the removal that runs it.
     Q_ExcluiAnomaliaDIA = makeQuery(QStringLiteral("Q_ExcluiAnomaliaDIA"), QStringLiteral(
         "DECLARE\n"
         "  CURSOR C_DESCLASSIFICACAO IS\n"
@@ -86,14 +87,18 @@ void TF_ManutencaoBrincosDetalhe::checkAnomalyRemoval(const QString& motivo)
             const double vinculada = numberOrZero(q.fieldByName(QStringLiteral("id_tipificacao_gado")).value());
             const double tipificacaoB = numberOrZero(F(animal, "ID_TIPIFICACAO_B").value());
             if (tipificacao == vinculada || (tipificacaoB == vinculada && tipificacaoB != 0)) {
-                ui::MessageDlg(QStringLiteral("Esta Anomalia não pode ser excluida, pois está vinculada ao Destino: ")
-                                   + q.fieldByName(QStringLiteral("descricao")).asString()
-                                   + QStringLiteral(" !  \n Altere o Destino"),
-                               ui::DialogType::Warning, ui::mbOK);
-                throw EAbort();
+                refuseRemoval(QStringLiteral("Esta Anomalia não pode ser excluida, pois está vinculada ao Destino: ")
+                              + q.fieldByName(QStringLiteral("descricao")).asString()
+                              + QStringLiteral(" !  \n Altere o Destino"));
             }
         }
     }
+    checkGtaAnomaly(motivo);
+}
+
+void TF_ManutencaoBrincosDetalhe::checkGtaAnomaly(const QString& motivo)
+{
+    data::ClientDataSet& animal = *cds_Brincos;
     data::Query q(mainConnection());
     q.setSQL(QStringLiteral(
         "select 1 existe\n"
@@ -111,12 +116,18 @@ void TF_ManutencaoBrincosDetalhe::checkAnomalyRemoval(const QString& motivo)
     q.paramByName(QStringLiteral("sigla")).setAsString(motivo);
     q.paramByName(QStringLiteral("id_lote_abate")).setAsFloat(numberOrZero(F(animal, "ID_LOTE_ABATE").value()));
     q.open();
-    if (!q.eof()) {
-        ui::MessageDlg(QStringLiteral("Esta Anomalia não pode ser Excluida, pois foi desclassificada o lote na GTA!  \n"
-                                      " Altere a GTA."),
-                       ui::DialogType::Warning, ui::mbOK);
-        throw EAbort();
-    }
+    if (!q.eof())
+        refuseRemoval(QStringLiteral("Esta Anomalia não pode ser Excluida, pois foi desclassificada o lote na GTA!  \n"
+                                     " Altere a GTA."));
+}
+
+void TF_ManutencaoBrincosDetalhe::refuseRemoval(const QString& text)
+{
+    if (!removalRefusals_)
+        ui::MessageDlg(text, ui::DialogType::Warning, ui::mbOK);
+    else if (!removalRefusals_->contains(text))
+        *removalRefusals_ << text;
+    throw EAbort();
 }
 
 void TF_ManutencaoBrincosDetalhe::excluiAnomaliaDia(const QVariant& idDia, const QString& motivo)
@@ -167,7 +178,12 @@ double TF_ManutencaoBrincosDetalhe::removeCurrentAnomaly()
     const bool todasBandas = ParametroLigado("UTILIZA_DESCLASSIFICACAO_BANDA")
                              && (ponto == QLatin1String("CUR") || ponto == QLatin1String("CRO")
                                  || ponto == QLatin1String("CAL"));
-    if (!todasBandas) checkAnomalyRemoval(motivo);
+    // A reason the lot's GTA holds is a fact of the transport document: no
+    // path removes it. The destination link is the per-band path's own.
+    if (todasBandas)
+        checkGtaAnomaly(motivo);
+    else
+        checkAnomalyRemoval(motivo);
     if (ponto == QLatin1String("CUR")) excluiAnomaliaDia(F(*cds_Brincos, "ID_DIA").value(), motivo);
     if (todasBandas) {
         MarcaAnomaliaManual(motivo, QStringLiteral("T"), animal);
@@ -203,13 +219,23 @@ void TF_ManutencaoBrincosDetalhe::b_ExcluiAnomaliaClick()
         if (editing(tab)) tab.post();
         // Nothing listed: the list says so before anything is sent.
         if (tab.isEmpty()) tab.deleteRecord();
-        const double animal = removeCurrentAnomaly();
-        {
+        // The removal, the DIA's record, the reclassifications: one unit.
+        data::ActionTransaction action(*mainConnection());
+        double animal = 0;
+        try {
+            animal = removeCurrentAnomaly();
             data::Query q(mainConnection());
             q.setSQL(QStringLiteral("Begin ") + QStringLiteral("Arven_Pec.Pkg_Registro_Abate.Classifica_cronologia(:id_registro_abate); ")
                      + QStringLiteral("End;"));
             q.paramByName(QStringLiteral("id_registro_abate")).setAsFloat(animal);
             q.execSQL();
+            action.commit();
+        } catch (...) {
+            if (action.owner()) {
+                action.rollback();
+                showStoredAnimal();
+            }
+            throw;
         }
         id_registro_abate = numberOrZero(currentAnimal());
         RecarregaRegistros();
@@ -218,21 +244,50 @@ void TF_ManutencaoBrincosDetalhe::b_ExcluiAnomaliaClick()
 
     delete MotivoDesclassificacao;
     MotivoDesclassificacao = new TMotivoDesclassificacao{F(tab, "MOTIVO_DESCLASSIFICACAO").asString(), {}, {}, {}};
+    QStringList recusas;
+    QStringList naoExcluidos;
+    removalRefusals_ = &recusas;
     auto release = [this] {
+        removalRefusals_ = nullptr;
         delete MotivoDesclassificacao;
         MotivoDesclassificacao = nullptr;
     };
     try {
-        forEachMarkedAnimal(QStringLiteral("Apagando Anomalias"), [this, &tab](const MarkedAnimal&) {
+        forEachMarkedAnimal(QStringLiteral("Apagando Anomalias"), [this, &tab, &naoExcluidos](const MarkedAnimal& r) {
             // The animal's own anomalies were read as the list moved to it.
-            if (tab.locate(QStringLiteral("motivo_desclassificacao"), MotivoDesclassificacao->SIGLA))
+            if (!tab.locate(QStringLiteral("motivo_desclassificacao"), MotivoDesclassificacao->SIGLA)) return;
+            // Each animal loses the reason whole or keeps it whole; one
+            // that cannot does not stop the others.
+            data::ActionTransaction action(*mainConnection());
+            try {
                 removeCurrentAnomaly();
+                action.commit();
+            } catch (const EAbort&) {
+                action.rollback();
+                tab.cancelUpdates();
+                naoExcluidos << data::valueToString(r.cracha);
+            } catch (const std::exception& e) {
+                action.rollback();
+                tab.cancelUpdates();
+                naoExcluidos << data::valueToString(r.cracha);
+                const auto* own = dynamic_cast<const Exception*>(&e);
+                const QString text = own ? own->message() : QString::fromLocal8Bit(e.what());
+                if (!removalRefusals_->contains(text)) *removalRefusals_ << text;
+            }
         });
     } catch (...) {
         release();
         throw;
     }
     release();
+    // The starting animal's list shows what is stored now.
+    reloadAnomalies();
+    if (!naoExcluidos.isEmpty())
+        ui::MessageBox(QStringLiteral("A anomalia não foi excluída de %1 animal(is) marcado(s): %2")
+                           .arg(naoExcluidos.size())
+                           .arg(naoExcluidos.join(QStringLiteral(", ")))
+                           + QStringLiteral("\n") + recusas.join(QStringLiteral("\n")),
+                       ui::kCaptionAtencao, ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 }  // namespace arven

@@ -7,10 +7,12 @@
 
 #include "eartag/dataset_shorthands.h"
 
+#include "platform/data/action_transaction.h"
 #include "platform/data/value.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "session/database_routines.h"
+#include "session/global_library.h"
 
 namespace arven {
 
@@ -101,12 +103,31 @@ void TF_ManutencaoBrincosDetalhe::cds_OcorrenciaQualidadeAfterPost(data::ClientD
     const QVariant codigo = F(DataSet, "CODIGO").value();
     const QVariant banda = F(DataSet, "BANDA").value();
     const QVariant ocorrencia = F(DataSet, "ID_OCORRENCIA_QUALIDADE").value();
-    if (repeatedOccurrence_)
-        DataSet.cancelUpdates();
-    else
-        DataSet.applyUpdates(-1);
     cxGridGTA->setEnabled(true);
     Panel2->setEnabled(true);
+    // Every change the list holds is stored, or none: a row the server
+    // refuses leaves the others unsaved too, and the list shows again what
+    // is stored (the row can be entered anew).
+    data::ActionTransaction action(*mainConnection());
+    try {
+        if (repeatedOccurrence_)
+            DataSet.cancelUpdates();
+        else
+            DataSet.applyUpdates(-1);
+        action.commit();
+    } catch (...) {
+        if (action.owner()) {
+            action.rollback();
+            vInserindoEmMultiplosRegistrosOcorrencia = false;
+            try {
+                DataSet.cancelUpdates();
+                CarregaOcorrencias();
+            } catch (...) {
+                // The save's own error is the one to tell.
+            }
+        }
+        throw;
+    }
     if (vModoInsert && vInserindoEmMultiplosRegistrosOcorrencia) insereOcorrenciaMarcados(codigo, banda, ocorrencia);
 }
 
@@ -114,6 +135,7 @@ void TF_ManutencaoBrincosDetalhe::insereOcorrenciaMarcados(const QVariant& codig
                                                            const QVariant& ocorrencia)
 {
     data::ClientDataSet& oc = *cds_OcorrenciaQualidade;
+    QStringList naoGerados;
     try {
         forEachMarkedAnimal(QStringLiteral("Gerando Ocorrências"), [&](const MarkedAnimal& animal) {
             // Animals that have the occurrence for that band already keep theirs.
@@ -128,8 +150,10 @@ void TF_ManutencaoBrincosDetalhe::insereOcorrenciaMarcados(const QVariant& codig
                 oc.post();
                 CarregaOcorrencias();
             } catch (...) {
-                // One animal the server refuses does not stop the others.
+                // One animal the server refuses does not stop the others;
+                // its save was undone whole and it is named at the end.
                 if (editing(oc)) oc.cancel();
+                naoGerados << data::valueToString(animal.cracha);
             }
             vInserindoVariasAnomalia = false;
         });
@@ -138,6 +162,11 @@ void TF_ManutencaoBrincosDetalhe::insereOcorrenciaMarcados(const QVariant& codig
         throw;
     }
     vInserindoEmMultiplosRegistrosOcorrencia = false;
+    if (!naoGerados.isEmpty())
+        ui::MessageBox(QStringLiteral("A ocorrência não foi gerada para %1 animal(is) marcado(s): %2")
+                           .arg(naoGerados.size())
+                           .arg(naoGerados.join(QStringLiteral(", "))),
+                       ui::kCaptionInformacao, ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 void TF_ManutencaoBrincosDetalhe::cds_OcorrenciaQualidadeAfterDelete(data::ClientDataSet& DataSet)

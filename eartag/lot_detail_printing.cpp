@@ -12,6 +12,7 @@
 #include "labels/label_sink.h"
 #include "labels/zpl_layout.h"
 #include "zpl/zpl_object_store.h"
+#include "platform/data/action_transaction.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/os/codepage.h"
@@ -245,10 +246,15 @@ void TF_ManutencaoBrincosDetalhe::ImprimirEtiquetaCracha(const EtiquetaRegistro&
         }
     } hide{*this};
 
+    // The carcass's labels are one print action: the layout's use and the
+    // records marked printed are stored together once the labels went out;
+    // a print that fails marks nothing.
+    data::ActionTransaction action(*mainConnection());
     labels::PortSink port(porta);
     composeEtiquetaCracha(registro, port, Gauge1, true);
     MarcarImpressao(trimBlanks(registro.cracha), registro.imprimiu, data::valueToFloat(lot_.selection.company),
                     lot_.selection.day);
+    action.commit();
 }
 
 void TF_ManutencaoBrincosDetalhe::previewLabels(const QString& chosen, QWidget* owner)

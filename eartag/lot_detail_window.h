@@ -468,6 +468,14 @@ private:
     double removeCurrentAnomaly();
     void insereOcorrenciaMarcados(const QVariant& codigo, const QVariant& banda, const QVariant& ocorrencia);
     void excluiOcorrenciaMarcados();
+    // After an action was undone: the animal and anomaly lists read again
+    // from what is stored, on the same animal.
+    void showStoredAnimal();
+    // The refusal of a removal whose reason the lot's GTA holds.
+    void checkGtaAnomaly(const QString& motivo);
+    // A removal refused with `text`: shown, or kept for the end of a run
+    // over the marked animals.
+    [[noreturn]] void refuseRemoval(const QString& text);
     // --- labels ---
     // Binds the list's day, company and the animal's values into Q_SQL.
     void bindLabelParams(const EtiquetaRegistro& registro);
@@ -504,6 +512,9 @@ private:
     QVariant removedAnimal_, removedDia_;
     // The new occurrence row being posted repeats one the animal has.
     bool repeatedOccurrence_ = false;
+    // While a removal runs over the marked animals: the refusals met, told
+    // once at its end.
+    QStringList* removalRefusals_ = nullptr;
 
     // Owned statements and lists, released in reverse order.
     std::vector<std::unique_ptr<data::Query>> queries_;

@@ -1,6 +1,7 @@
 #include "forms/message_window.h"
 
 #include "components/numeric_edit.h"
+#include "platform/data/action_transaction.h"
 #include "platform/data/query.h"
 #include "platform/data/value.h"
 #include "platform/os/settings.h"
@@ -216,20 +217,27 @@ void TF_Mensagem7::withChoicesForPreview(const std::function<void()>& preview)
 {
     // The label statement reads the choices from the session's lists, so the
     // preview needs them there; a look is no confirmation, so the lists the
-    // last confirmed printing left are put back afterwards.
+    // last confirmed printing left are put back afterwards. Writing them,
+    // the preview and putting them back are one unit: a failure anywhere
+    // leaves the lists as they were.
+    data::ActionTransaction action(*mainConnection());
     const std::vector<ClauseRow> saved = readPieceAndBandLists();
-    writeChoices();
     try {
+        writeChoices();
         preview();
     } catch (...) {
-        restorePieceAndBandLists(saved);
+        // Joined to a caller's transaction, the lists are put back by hand.
+        if (!action.owner()) restorePieceAndBandLists(saved);
         throw;
     }
     restorePieceAndBandLists(saved);
+    action.commit();
 }
 
 void TF_Mensagem7::writeChoices()
 {
+    // Both lists whole or not at all.
+    data::ActionTransaction action(*mainConnection());
     LimpaClausulaIn(1);
     LimpaClausulaIn(2);
     const std::pair<ui::CheckBox*, unsigned char> pieces[] = {{chkTraserio, 1}, {chkPontaAgulha, 2}, {chkDianteiro, 3}};
@@ -243,6 +251,7 @@ void TF_Mensagem7::writeChoices()
         InsereClausulaIn(2, QStringLiteral("B"));
         InsereClausulaIn(2, QStringLiteral("2"));
     }
+    action.commit();
 }
 
 void TF_Mensagem7::btnCancelarClick()

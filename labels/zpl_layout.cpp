@@ -367,7 +367,12 @@ void composeZplLayout(data::Connection& connection, const TParametrosEtiquetaLis
             if (Gauge) Gauge->setProgress(Gauge->Progress() + 1);
         }
     } catch (...) {
-        if (stampUsage) stampLayoutUsage(connection, IdLayout);
+        // The use is recorded also after a failure; a stamp that fails
+        // too must not hide the failure the operator has to see.
+        if (stampUsage) try {
+                stampLayoutUsage(connection, IdLayout);
+            } catch (...) {
+            }
         throw;
     }
     if (stampUsage) stampLayoutUsage(connection, IdLayout);

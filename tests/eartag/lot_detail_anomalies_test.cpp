@@ -2,6 +2,7 @@
 // stored, in their order, and the result and destination a reason gives:
 // every refusal shows its message once, discards the row and sends nothing
 // that writes.
+#include "action_fault.h"
 #include "lot_detail_anomaly_fixture.h"
 
 #include "search/lookup_search_dialog.h"
@@ -112,9 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnomalyCase{"VisibilityPAwayFromThePen", {QStringLiteral("UPDATE ARVEN_PEC.MOTIVO_DESCLASSIFICACAO "
                                                                  "SET VISIB_DIF = 1 WHERE SIGLA = 'CURP'")},
                     43, "DIF", "A", "CURP", kVisibilidade},
-        // The visibility lookup asks for ATIVO = 1: with downgrade on, a
-        // reason whose ATIVO is null does not pass it.
-        AnomalyCase{"NullActiveWithDowngrade", {}, 43, "DIF", "A", "NULO", kVisibilidade},
+        // A null ATIVO is active in the visibility lookup too.
+        AnomalyCase{"NullActiveWithDowngrade", {}, 43, "DIF", "A", "NULO", {}, "NE", "A"},
         AnomalyCase{"BleedingRailBandA", {}, 43, "CAL", "A", "TODOS", kBandaAB},
         AnomalyCase{"BleedingRailBandAEveryParameterOff", {kDowngradeOff, kBandsOff}, 43, "CAL", "A", "TODOS", kBandaAB},
         AnomalyCase{"DifBandBAfterBandA", {existing(10, "DIF", "A")}, 43, "DIF", "B", "TODOS", {}, "NE", "B"},
@@ -461,9 +461,10 @@ TEST_F(LotDetailAnomalyTest, MarkedAnimalsRefusedForAnotherReasonAreNamedOnceAtT
     EXPECT_EQ(anomalies(41), QStringList{QStringLiteral("HEM|AB|CUR|EX")});
     EXPECT_EQ(anomalies(42), (QStringList{QStringLiteral("HEM|B|DIF|NE"), QStringLiteral("TODOS|AB|CAL|NE")}));
     EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("TODOS|AB|CUR|NE")});
-    // The loop records the DIA before it posts, so 42's DIA has it too.
+    // A DIA's pen record belongs to its animal's anomaly: 42, which kept
+    // its own row, and 41, refused, leave their DIAs without one.
     EXPECT_EQ(rows(QStringLiteral("SELECT ID_DIA FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA ORDER BY ID_DIA")),
-              (QStringList{QStringLiteral("402"), QStringLiteral("403")}));
+              (QStringList{QStringLiteral("403")}));
     EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asInteger(), 43);
 }
 
@@ -495,6 +496,195 @@ TEST_F(LotDetailAnomalyTest, ThePhPointTakesThePhReasonAndATypedReasonItsResult)
     EXPECT_EQ(tab.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString(), QStringLiteral("EX"));
     EXPECT_EQ(w.ultimoPontoControle(), QStringLiteral("DIF"));
     EXPECT_TRUE(dialogs.records().empty());
+}
+
+}  // namespace
+}  // namespace arven::eartag_testing
+
+namespace arven::eartag_testing {
+namespace {
+
+struct VisibilityCase {
+    const char* name;
+    const char* ponto;
+    const char* motivo;
+    QString message;  // empty: stored
+    int lookups;      // visibility lookups sent (after the active check)
+};
+void PrintTo(const VisibilityCase& c, std::ostream* os) { *os << c.name; }
+
+const QString kNullActiveVisibilityB = QStringLiteral(
+    "INSERT INTO ARVEN_PEC.MOTIVO_DESCLASSIFICACAO (SIGLA, DESCRICAO, ATIVO, VISIBILIDADE, VISIB_CURRAL) "
+    "VALUES ('NULB', 'NULB', NULL, 'B', 1)");
+
+class VisibilityCheck : public LotDetailAnomalyTest, public ::testing::WithParamInterface<VisibilityCase> {};
+
+// The visibility check reads ATIVO as the data model does (null is active)
+// and refuses only for the visibility itself; the trace shows the lookup
+// and, for a reason it passes, the row written.
+TEST_P(VisibilityCheck, CountsANullActiveAsActive)
+{
+    const VisibilityCase& c = GetParam();
+    openOn(43, {kNullActiveVisibilityB});
+    newAnomaly({{"ID_HISTORICO_ANOMALIA", 700}, {"ID_REGISTRO_ABATE", 43}, {"MANUAL", 1},
+                {"PONTO_CONTROLE", QString::fromLatin1(c.ponto)}, {"BANDA", QStringLiteral("AB")},
+                {"MOTIVO_DESCLASSIFICACAO", QString::fromLatin1(c.motivo)}});
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    dialogs.clear();
+    if (!c.message.isEmpty()) dialogs.expect(c.message);
+    EXPECT_EQ(postAnomaly(), c.message.isEmpty());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(trace.countContaining(QStringLiteral("NVL(ATIVO, 1) = 1 AND VISIBILIDADE IN")), c.lookups);
+    EXPECT_EQ(trace.countContaining(QStringLiteral("VISIBILIDADE IN")), c.lookups);
+    EXPECT_EQ(trace.countContaining(QStringLiteral("(ATIVO = 1")), 0);
+    const QStringList written = writes(trace);
+    const bool inserted = !written.isEmpty() && written.first().startsWith(QStringLiteral("INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA"));
+    EXPECT_EQ(inserted, c.message.isEmpty());
+    EXPECT_EQ(anomalies(43).contains(QStringLiteral("%1|AB|%2|NE").arg(QLatin1String(c.motivo), QLatin1String(c.ponto))),
+              c.message.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, VisibilityCheck,
+    ::testing::Values(VisibilityCase{"NullActiveAtTheRail", "CAL", "NULO", {}, 1},
+                      VisibilityCase{"NullActiveAtThePen", "CUR", "NULO", {}, 1},
+                      VisibilityCase{"ActiveAtTheRail", "CAL", "TODOS", {}, 1},
+                      // Null ATIVO, visibility 'B' at the pen: refused for the visibility only.
+                      VisibilityCase{"NullActiveWrongVisibility", "CUR", "NULB", kVisibilidade, 1},
+                      VisibilityCase{"Inactive", "CAL", "INAT", kNaoCadastrado, 0}),
+    [](const ::testing::TestParamInfo<VisibilityCase>& i) { return std::string(i.param.name); });
+
+struct InsertionFault {
+    const char* name;
+    const char* table;
+    const char* event;
+};
+void PrintTo(const InsertionFault& c, std::ostream* os) { *os << c.name; }
+
+class AnomalyInsertionFaults : public LotDetailAnomalyTest, public ::testing::WithParamInterface<InsertionFault> {
+protected:
+    // A pen anomaly TODOS for 41 (DIA 401), saved with the tab's button as
+    // the operator does: what goes wrong is shown by the application.
+    void addPenAnomaly()
+    {
+        detail->b_adicionaAnomalia->Click();
+        detail->cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
+        detail->cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
+        detail->SpeedButton1->click();
+    }
+};
+
+// The anomaly, the animal's leading reason, the DIA's record and flag and
+// the server's reprocessing are one unit: a fault in any later write leaves
+// every row as it was, with one message; without it the same entry stores
+// once.
+TEST_P(AnomalyInsertionFaults, LeaveEveryRowAsItWasAndTheSameEntryThenStoresOnce)
+{
+    const InsertionFault& c = GetParam();
+    TF_ManutencaoBrincosDetalhe& w = openOn(41);
+    data::Connection& conn = Global_Library->DBXConnection;
+    const testing_backend::DatabaseRows before = testing_backend::databaseRows(conn);
+    InjectedFault fault(file_, QString::fromLatin1(c.table), QString::fromLatin1(c.event));
+    dialogs.clear();
+    dialogs.expectAny();
+    addPenAnomaly();
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].type, ui::DialogType::Error);
+    EXPECT_TRUE(dialogs.records()[0].text.contains(QStringLiteral("injected fault"))) << dialogs.records()[0].text.toStdString();
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(testing_backend::rowDifferences(before, testing_backend::databaseRows(conn)), QString());
+    // The tab shows what is stored, on the same animal.
+    EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asInteger(), 41);
+    EXPECT_EQ(listOf(*w.cds_HistoricoAnomalia, "MOTIVO_DESCLASSIFICACAO"), QStringList{QStringLiteral("HEM")});
+    EXPECT_TRUE(w.cxGridGTA->isEnabled());
+
+    fault.clear();
+    dialogs.clear();
+    addPenAnomaly();
+    EXPECT_TRUE(dialogs.records().empty());
+    EXPECT_EQ(anomalies(41), (QStringList{QStringLiteral("HEM|AB|CUR|EX"), QStringLiteral("TODOS|AB|CUR|NE")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_DIA, MOTIVO_DESCLASSIFICACAO FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA")),
+              QStringList{QStringLiteral("401|TODOS")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT DESCLASSIFICADO, MOTIVO_DESCLASSIFICACAO FROM ARVEN_PEC.DIA WHERE ID_DIA = 401")),
+              QStringList{QStringLiteral("1|TODOS")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, AnomalyInsertionFaults,
+    ::testing::Values(InsertionFault{"TheLeadingReason", "ARVEN_PEC.REGISTRO_ABATE", "UPDATE"},
+                      InsertionFault{"TheDiasRecord", "ARVEN_PEC.HISTORICO_ANOMALIA_DIA", "INSERT"},
+                      InsertionFault{"TheDiasFlag", "ARVEN_PEC.DIA", "UPDATE"}),
+    [](const ::testing::TestParamInfo<InsertionFault>& i) { return std::string(i.param.name); });
+
+class MarkedAnimalFault : public LotDetailAnomalyTest {
+public:
+    // One animal's rows: its record, its anomalies, its DIA and the DIA's records.
+    QStringList stateOf(int animal, int dia)
+    {
+        QStringList out;
+        out << rows(QStringLiteral("SELECT * FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1").arg(animal));
+        out << rows(QStringLiteral("SELECT * FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = %1 "
+                                   "ORDER BY ID_HISTORICO_ANOMALIA").arg(animal));
+        out << rows(QStringLiteral("SELECT * FROM ARVEN_PEC.DIA WHERE ID_DIA = %1").arg(dia));
+        out << rows(QStringLiteral("SELECT ID_DIA, MOTIVO_DESCLASSIFICACAO FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA "
+                                   "WHERE ID_DIA = %1").arg(dia));
+        return out;
+    }
+};
+
+// A pen anomaly for the marked 41, 42 and 43 (started on 43): a fault in
+// 42's leading reason, written after its DIA's record and its anomaly,
+// leaves 42 and its DIA as they were and names it once; 41 is done. Run
+// again without the fault, 42 gets it once and the others are skipped.
+TEST_F(MarkedAnimalFault, UndoesThatAnimalOnlyAndTheRunGoesOn)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(43);
+    for (int a : {41, 42, 43}) {
+        moveTo(a);
+        edit({{"ETIQUETA", 1}});
+        ASSERT_TRUE(post());
+    }
+    moveTo(43);
+    const QStringList before42 = stateOf(42, 402);
+    InjectedFault fault(file_, QStringLiteral("ARVEN_PEC.REGISTRO_ABATE"), QStringLiteral("UPDATE"),
+                        rowIs("NEW", "ID_REGISTRO_ABATE", 42));
+    auto enter = [&] {
+        w.b_adicionaAnomalia->Click();
+        w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
+        w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
+        return postAnomaly();
+    };
+    dialogs.clear();
+    dialogs.expect(QStringLiteral("Deseja gerar esta anomalia para todos os resgistros selecionados ?"), ui::mrYes);
+    dialogs.expect(QStringLiteral("A anomalia não foi gerada para 1 animal(is) marcado(s): C42"));
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.records().size(), 2u);
+    EXPECT_FALSE(Global_Library->DBXConnection.inTransaction());
+    EXPECT_EQ(stateOf(42, 402), before42);
+    EXPECT_TRUE(anomalies(41).contains(QStringLiteral("TODOS|AB|CUR|NE")));
+    EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("TODOS|AB|CUR|NE")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_DIA FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA ORDER BY ID_DIA")),
+              (QStringList{QStringLiteral("401"), QStringLiteral("403")}));
+    EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asInteger(), 43);
+
+    fault.clear();
+    for (int a : {41, 42, 43}) {
+        moveTo(a);
+        edit({{"ETIQUETA", 1}});
+        ASSERT_TRUE(post());
+    }
+    // Started on 42 this time: 41 and 43 have it and are skipped silently.
+    moveTo(42);
+    dialogs.clear();
+    dialogs.expect(QStringLiteral("Deseja gerar esta anomalia para todos os resgistros selecionados ?"), ui::mrYes);
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(anomalies(42).count(QStringLiteral("TODOS|AB|CUR|NE")), 1);
+    EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("TODOS|AB|CUR|NE")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID_DIA FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA ORDER BY ID_DIA")),
+              (QStringList{QStringLiteral("401"), QStringLiteral("402"), QStringLiteral("403")}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // again for a pen anomaly, the all-bands and per-band paths, the refusals
 // (which write nothing), the pH reclassification's band code, the removal
 // for every marked animal, and the rows that are only discarded.
+#include "action_fault.h"
 #include "lot_detail_anomaly_fixture.h"
 #include "lot_detail_selection_fixture.h"
 
@@ -148,6 +149,9 @@ struct RefusalCase {
     const char* name;
     QStringList setup;
     QString message;
+    // The row removed (43's TODOS): a per-band row unless told.
+    const char* ponto = "DIF";
+    const char* banda = "A";
 };
 
 class RemovalRefusals : public AnomalyRemoval, public ::testing::WithParamInterface<RefusalCase> {};
@@ -155,18 +159,23 @@ class RemovalRefusals : public AnomalyRemoval, public ::testing::WithParamInterf
 TEST_P(RemovalRefusals, ShowTheMessageOnceAndWriteNothing)
 {
     const RefusalCase& c = GetParam();
-    QStringList setup{anomalyRow(10, 43, "TODOS", "DIF", "A")};
+    QStringList setup{anomalyRow(10, 43, "TODOS", c.ponto, c.banda)};
     setup << c.setup;
     TF_ManutencaoBrincosDetalhe& w = openOn(43, setup);
-    pick("TODOS", "A");
+    pick("TODOS", c.banda);
     data::TraceRecorder trace(Global_Library->DBXConnection);
     EXPECT_THROW(remove({c.message}), EAbort);
     EXPECT_EQ(writes(trace), QStringList());
     EXPECT_EQ(dialogs.records().size(), 2u);
     EXPECT_EQ(dialogs.records().back().type, ui::DialogType::Warning);
-    EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("TODOS|A|DIF|NE")});
+    EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("TODOS|%1|%2|NE").arg(QLatin1String(c.banda), QLatin1String(c.ponto))});
     EXPECT_EQ(w.cds_HistoricoAnomalia->recordCount(), 1);
 }
+
+const QString kTodosNaGta = QStringLiteral("INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA_GTA (ID_HISTORICO_ANOMALIA_GTA, ID_GTA, "
+                                           "MOTIVO_DESCLASSIFICACAO) VALUES (1, 40, 'TODOS')");
+const QString kGta = QStringLiteral("Esta Anomalia não pode ser Excluida, pois foi desclassificada o lote na GTA!  \n"
+                                    " Altere a GTA.");
 
 const QString kDestino = QStringLiteral(
     "Esta Anomalia não pode ser excluida, pois está vinculada ao Destino: CONDENADO DIF !  \n Altere o Destino");
@@ -179,11 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {kTodosNoDestino3,
                      QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_TIPIFICACAO_B = 3 WHERE ID_REGISTRO_ABATE = 43")},
                     kDestino},
-        RefusalCase{"GtaAnomalyOfTheLot",
-                    {QStringLiteral("INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA_GTA (ID_HISTORICO_ANOMALIA_GTA, ID_GTA, "
-                                    "MOTIVO_DESCLASSIFICACAO) VALUES (1, 40, 'TODOS')")},
-                    QStringLiteral("Esta Anomalia não pode ser Excluida, pois foi desclassificada o lote na GTA!  \n"
-                                   " Altere a GTA.")}),
+        RefusalCase{"GtaAnomalyOfTheLot", {kTodosNaGta}, kGta},
+        // With bands on, the whole-animal points take the all-bands path,
+        // which skips the destination link but never the lot's GTA.
+        RefusalCase{"GtaAnomalyAtThePenAllBands", {kTodosNaGta}, kGta, "CUR", "AB"},
+        RefusalCase{"GtaAnomalyAtTheRailAllBands", {kTodosNaGta}, kGta, "CAL", "AB"},
+        RefusalCase{"GtaAnomalyAtChronologyAllBands", {kTodosNaGta}, kGta, "CRO", "AB"}),
     [](const ::testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
 
 // A GTA anomaly of another lot and a typification 43 does not carry refuse nothing.
@@ -278,6 +288,124 @@ TEST_F(AnomalyRemoval, MarkedAnimalsLoseTheReasonThoseWithoutItAreSkippedAndTheS
     EXPECT_FALSE(w.Gauge1->isVisible());
     EXPECT_FALSE(w.lblEtiquetas->isVisible());
     EXPECT_FALSE(w.cds_Brincos->controlsDisabled());
+}
+
+struct RemovalFault {
+    const char* name;
+    int animal;
+    const char* motivo;
+    const char* banda;
+    const char* table;
+    const char* event;
+};
+void PrintTo(const RemovalFault& c, std::ostream* os) { *os << c.name; }
+
+class RemovalFaults : public AnomalyRemoval, public ::testing::WithParamInterface<RemovalFault> {};
+
+// A removal is one unit with the DIA's record and flag, the manual flag and
+// the reclassifications: a fault in a later write leaves every row as it
+// was, with one message; without it the same removal is done once.
+TEST_P(RemovalFaults, LeaveEveryRowAsItWasAndTheSameRemovalThenWorks)
+{
+    const RemovalFault& c = GetParam();
+    TF_ManutencaoBrincosDetalhe& w =
+        openOn(c.animal, {kDia401Desclassificado, diaRecord(1, "HEM"), anomalyRow(10, 43, "TODOS", "DIF", "A")});
+    pick(c.motivo, c.banda);
+    data::Connection& conn = Global_Library->DBXConnection;
+    const testing_backend::DatabaseRows before = testing_backend::databaseRows(conn);
+    InjectedFault fault(file_, QString::fromLatin1(c.table), QString::fromLatin1(c.event));
+    dialogs.clear();
+    dialogs.expect(kConfirma, ui::mrYes, ui::DialogType::Confirmation);
+    dialogs.expectAny();
+    w.b_excluiAnomalia->click();  // as the operator presses it: the application shows the error
+    ASSERT_EQ(dialogs.records().size(), 2u);
+    EXPECT_EQ(dialogs.records()[1].type, ui::DialogType::Error);
+    EXPECT_TRUE(dialogs.records()[1].text.contains(QStringLiteral("injected fault"))) << dialogs.records()[1].text.toStdString();
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(testing_backend::rowDifferences(before, testing_backend::databaseRows(conn)), QString());
+    EXPECT_EQ(current(), c.animal);
+    EXPECT_EQ(w.cds_HistoricoAnomalia->recordCount(), 1);
+
+    fault.clear();
+    pick(c.motivo, c.banda);
+    remove();
+    EXPECT_EQ(anomalies(c.animal), QStringList());
+    EXPECT_EQ(dia401(), QString::fromLatin1(c.animal == 41 ? "0|NULL" : "1|HEM"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RemovalFaults,
+    ::testing::Values(
+        // 41's pen HEM, all bands: the DIA's record and flag go first.
+        RemovalFault{"PenTheManualFlag", 41, "HEM", "AB", "ARVEN_PEC.HISTORICO_ANOMALIA", "UPDATE"},
+        RemovalFault{"PenTheAnomaly", 41, "HEM", "AB", "ARVEN_PEC.HISTORICO_ANOMALIA", "DELETE"},
+        RemovalFault{"PenTheChronology", 41, "HEM", "AB", "ARVEN_PEC.REGISTRO_ABATE", "UPDATE"},
+        // 43's TODOS at DIF band A: flagged manual, then deleted and reprocessed.
+        RemovalFault{"BandTheAnomaly", 43, "TODOS", "A", "ARVEN_PEC.HISTORICO_ANOMALIA", "DELETE"},
+        RemovalFault{"BandTheReprocessing", 43, "TODOS", "A", "ARVEN_PEC.REGISTRO_ABATE", "UPDATE"}),
+    [](const ::testing::TestParamInfo<RemovalFault>& i) { return std::string(i.param.name); });
+
+// 41, 42 and 43 have TODOS at DIF band A, all marked: a fault in 42's
+// delete, after its manual flag, leaves 42 as it was; the others lose the
+// reason and 42 is named once with the error. Run again, 42 loses it.
+TEST_F(AnomalyRemoval, AFaultOnOneMarkedAnimalUndoesThatAnimalOnly)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(43, {anomalyRow(10, 41, "TODOS", "DIF", "A"), anomalyRow(11, 42, "TODOS", "DIF", "A"),
+                                                anomalyRow(12, 43, "TODOS", "DIF", "A")});
+    auto stateOf42 = [this] {
+        return rows(QStringLiteral("SELECT * FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 42 ORDER BY 1"))
+               + rows(QStringLiteral("SELECT * FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 42"));
+    };
+    const QStringList before42 = stateOf42();
+    InjectedFault fault(file_, QStringLiteral("ARVEN_PEC.HISTORICO_ANOMALIA"), QStringLiteral("DELETE"),
+                        rowIs("OLD", "ID_REGISTRO_ABATE", 42));
+    auto removeFromMarked = [&] {
+        w.b_SelecionarTodos->Click();
+        moveTo(43);
+        pick("TODOS", "A");
+        dialogs.clear();
+        dialogs.expect(QStringLiteral("Deseja excluir esta anomalia para todos os resgistros selecionados?"), ui::mrYes);
+        dialogs.expectAny();
+        w.b_excluiAnomalia->Click();
+    };
+    removeFromMarked();
+    ASSERT_EQ(dialogs.records().size(), 2u);
+    EXPECT_TRUE(dialogs.records()[1].text.startsWith(QStringLiteral("A anomalia não foi excluída de 1 animal(is) marcado(s): C42\n")));
+    EXPECT_TRUE(dialogs.records()[1].text.contains(QStringLiteral("injected fault")));
+    EXPECT_FALSE(Global_Library->DBXConnection.inTransaction());
+    EXPECT_EQ(stateOf42(), before42);
+    EXPECT_EQ(anomalies(41), QStringList{QStringLiteral("HEM|AB|CUR|EX")});
+    EXPECT_EQ(anomalies(43), QStringList());
+    EXPECT_EQ(current(), 43);
+
+    fault.clear();
+    w.b_DesmarcarTodos->Click();
+    moveTo(42);
+    pick("TODOS", "A");
+    remove();
+    EXPECT_EQ(anomalies(42), QStringList{QStringLiteral("HEM|B|DIF|NE")});
+}
+
+// Refused on every marked animal (the lot's GTA holds the reason): the run
+// goes through them all, writes nothing and tells it once at the end,
+// naming the animals and the refusal.
+TEST_F(AnomalyRemoval, RefusalsOverTheMarkedAnimalsAreToldOnceAtTheEnd)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(43, {anomalyRow(10, 41, "TODOS", "DIF", "A"), anomalyRow(11, 43, "TODOS", "DIF", "A"),
+                                                kTodosNaGta});
+    w.b_SelecionarTodos->Click();
+    pick("TODOS", "A");
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    dialogs.clear();
+    dialogs.expect(QStringLiteral("Deseja excluir esta anomalia para todos os resgistros selecionados?"), ui::mrYes);
+    dialogs.expect(QStringLiteral("A anomalia não foi excluída de 2 animal(is) marcado(s): C41, C43\n") + kGta);
+    w.b_excluiAnomalia->Click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.records().size(), 2u);
+    EXPECT_EQ(writes(trace), QStringList());
+    EXPECT_EQ(anomalies(41), (QStringList{QStringLiteral("HEM|AB|CUR|EX"), QStringLiteral("TODOS|A|DIF|NE")}));
+    EXPECT_EQ(anomalies(43), QStringList{QStringLiteral("TODOS|A|DIF|NE")});
+    EXPECT_EQ(current(), 43);
 }
 
 }  // namespace

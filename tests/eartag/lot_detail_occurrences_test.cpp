@@ -1,6 +1,7 @@
 // The quality occurrences tab: a new row's defaults and the question when
 // several animals are marked, adding an occurrence to every marked animal
 // once, removing it from all of them, and the starting animal current again.
+#include "action_fault.h"
 #include "lot_detail_selection_fixture.h"
 
 namespace arven::eartag_testing {
@@ -168,6 +169,64 @@ TEST_F(Occurrences, TheTabReadsItsListsAgainWhenActivated)
     w.PageControl1->setActivePage(w.tabOcorrencias);
     EXPECT_EQ(listOf(*w.cds_Ocorrencia, "CODIGO"), (QStringList{QStringLiteral("HEM"), QStringLiteral("CONT")}));
     EXPECT_EQ(w.cds_OcorrenciaQualidade->recordCount(), 2);
+}
+
+// A save the server refuses stores nothing and says so once; the list
+// shows what is stored, and the same entry then stores once.
+TEST_F(Occurrences, ARefusedSaveStoresNothingAndTheSameEntryThenStoresOnce)
+{
+    TF_ManutencaoBrincosDetalhe& w = openOn(43, {kCont});
+    data::Connection& conn = Global_Library->DBXConnection;
+    const testing_backend::DatabaseRows before = testing_backend::databaseRows(conn);
+    InjectedFault fault(file_, QStringLiteral("ARVEN_PEC.REGISTRO_ABATE_OCORRENCIA"), QStringLiteral("INSERT"));
+    dialogs.clear();
+    dialogs.expectAny();
+    w.btnInserirOcorrencias->Click();
+    w.cds_OcorrenciaQualidade->fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).setValue(2);
+    w.cds_OcorrenciaQualidade->fieldByName(QStringLiteral("BANDA")).setValue(QStringLiteral("A"));
+    w.btnSalvarOcorrencia->click();  // as pressed: the application shows the error
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].type, ui::DialogType::Error);
+    EXPECT_TRUE(dialogs.records()[0].text.contains(QStringLiteral("injected fault")));
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(testing_backend::rowDifferences(before, testing_backend::databaseRows(conn)), QString());
+    EXPECT_EQ(w.cds_OcorrenciaQualidade->recordCount(), 0);
+    EXPECT_EQ(w.cds_OcorrenciaQualidade->changeCount(), 0);
+
+    fault.clear();
+    add("A", 0);
+    EXPECT_EQ(occurrences(43), QStringList{QStringLiteral("CONT|A")});
+    expectLoopEndedOn(43);
+}
+
+// Over the marked animals each save is its own: the one the server refuses
+// is named once at the end, the others are stored; run again, it gets its
+// occurrence once.
+TEST_F(Occurrences, AMarkedAnimalTheServerRefusesIsNamedAndTheOthersStored)
+{
+    openOn(43, {kCont});
+    click(41);
+    click(43);
+    const QStringList before41 = occurrences(41);
+    InjectedFault fault(file_, QStringLiteral("ARVEN_PEC.REGISTRO_ABATE_OCORRENCIA"), QStringLiteral("INSERT"),
+                        rowIs("NEW", "ID_REGISTRO_ABATE", 41));
+    dialogs.clear();
+    dialogs.expect(kGerar, ui::mrYes, ui::DialogType::Confirmation);
+    dialogs.expect(QStringLiteral("A ocorrência não foi gerada para 1 animal(is) marcado(s): C41"));
+    detail->btnInserirOcorrencias->Click();
+    detail->cds_OcorrenciaQualidade->fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).setValue(2);
+    detail->cds_OcorrenciaQualidade->fieldByName(QStringLiteral("BANDA")).setValue(QStringLiteral("A"));
+    detail->btnSalvarOcorrencia->Click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(occurrences(41), before41);
+    EXPECT_EQ(occurrences(43), QStringList{QStringLiteral("CONT|A")});
+    expectLoopEndedOn(43);
+
+    fault.clear();
+    add("A", ui::mrYes);
+    EXPECT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(occurrences(41), QStringList{QStringLiteral("CONT|A")});
+    EXPECT_EQ(occurrences(43), QStringList{QStringLiteral("CONT|A")});
 }
 
 }  // namespace

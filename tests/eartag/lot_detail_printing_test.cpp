@@ -2,6 +2,7 @@
 // labels on the port chosen in the message window, text and field-based
 // layouts, the piece and band filter, and the printed / second-copy marks;
 // the message window's preview of the same labels.
+#include "action_fault.h"
 #include "forms/message_window.h"
 #include "labels/label_preview_window.h"
 #include "labels/label_sink.h"
@@ -513,6 +514,137 @@ TEST_F(LotDetailPrintingTest, ComposingAloneSendsAndMarksNothing)
     EXPECT_EQ(writes(trace), QStringList{});
     EXPECT_EQ(marks(), (QStringList{"41|NULL|NULL", "42|NULL|NULL", "43|NULL|NULL"}));
 }
+
+struct MarkingFault {
+    const char* name;
+    QStringList setup;
+    const char* table;
+    const char* event;
+};
+void PrintTo(const MarkingFault& c, std::ostream* os) { *os << c.name; }
+
+class MarkingFaults : public LotDetailPrintingTest, public ::testing::WithParamInterface<MarkingFault> {};
+
+// A carcass's print is one unit: the layout's use and the records marked
+// printed are stored together after the labels went out. A fault in either
+// leaves every row as it was, with one message; printed again, it is
+// marked once.
+TEST_P(MarkingFaults, LeaveEveryRowAsItWasAndTheSamePrintThenMarksOnce)
+{
+    const MarkingFault& c = GetParam();
+    openOn(41, c.setup);
+    tick({42});
+    data::Connection& conn = Global_Library->DBXConnection;
+    const testing_backend::DatabaseRows before = testing_backend::databaseRows(conn);
+    InjectedFault fault(file_, QString::fromLatin1(c.table), QString::fromLatin1(c.event));
+    dialogs.clear();
+    dialogs.expect(kQuestion, ui::mrYes, ui::DialogType::Confirmation);
+    dialogs.expectAny();
+    {
+        ui::testing::ModalHooks hooks(ui::testing::gtestReporter());
+        hooks.on<TF_Mensagem7>([](TF_Mensagem7& m) {
+            m.ComboBox1->setCurrentIndex(m.ComboBox1->findText(QStringLiteral("LPT2")));
+            m.SpeedButton1->Click();
+        });
+        detail->b_Imprime->click();
+    }
+    ASSERT_EQ(dialogs.records().size(), 2u);
+    EXPECT_EQ(dialogs.records()[1].type, ui::DialogType::Error);
+    EXPECT_TRUE(dialogs.records()[1].text.contains(QStringLiteral("injected fault"))) << dialogs.records()[1].text.toStdString();
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(testing_backend::rowDifferences(before, testing_backend::databaseRows(conn)), QString());
+    EXPECT_EQ(ports.ports.size(), 1);  // the label went out before the marking
+
+    fault.clear();
+    print();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(marks("IMPRIMIU"), (QStringList{"41|NULL", "42|1", "43|NULL"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ARVEN_VEN.LAYOUT_EXP WHERE DATA_ULTIMA_UTILIZACAO IS NOT NULL")),
+              QStringList{QStringLiteral("1")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, MarkingFaults,
+    ::testing::Values(MarkingFault{"TextLayoutTheMarks", {}, "ARVEN_PEC.REGISTRO_ABATE", "UPDATE"},
+                      MarkingFault{"TextLayoutTheUsage", {}, "ARVEN_VEN.LAYOUT_EXP", "UPDATE"},
+                      MarkingFault{"FieldLayoutTheMarks", {companyLayout(5)}, "ARVEN_PEC.REGISTRO_ABATE", "UPDATE"}),
+    [](const ::testing::TestParamInfo<MarkingFault>& i) { return std::string(i.param.name); });
+
+struct ChoicesFault {
+    const char* name;
+    bool afterThePreview;  // else while the choices are written
+};
+void PrintTo(const ChoicesFault& c, std::ostream* os) { *os << c.name; }
+
+class PreviewChoicesFaults : public LotDetailPrintingTest, public ::testing::WithParamInterface<ChoicesFault> {};
+
+// The preview writes the operator's choices into the session's lists and
+// puts the last confirmed ones back: a failure on the way (here, a write of
+// the lists that fails after it ran) leaves the lists as they were, with
+// one message; the next preview works and leaves them as they were too.
+TEST_P(PreviewChoicesFaults, LeaveTheSessionsListsAsTheyWere)
+{
+    const ChoicesFault& c = GetParam();
+    openOn(41);
+    tick({42});
+    // What the last confirmed printing left.
+    exec(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 9)"));
+    exec(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, CARACTER) VALUES (2, 'Z')"));
+    const QString lists = QStringLiteral("SELECT CHAVE, NUMERO, CARACTER FROM ARVEN.CLAUSULA_IN ORDER BY CHAVE, NUMERO, CARACTER");
+    const QStringList before = rows(lists);
+    data::Connection& conn = Global_Library->DBXConnection;
+
+    bool previewed = false;
+    int inserts = 0;
+    bool failed = false;
+    const data::TraceHook previous = conn.setTraceHook([&](const data::TraceEntry& e) {
+        if (failed || e.failed || !e.original.contains(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN"), Qt::CaseInsensitive))
+            return;
+        ++inserts;
+        if (c.afterThePreview ? previewed : inserts == 2) {
+            failed = true;
+            throw EDatabaseError(QStringLiteral("injected fault"));
+        }
+    });
+    QStringList during;
+    dialogs.clear();
+    dialogs.expect(kQuestion, ui::mrYes, ui::DialogType::Confirmation);
+    dialogs.expectAny();
+    {
+        ui::testing::ModalHooks hooks(ui::testing::gtestReporter());
+        hooks.on<TF_Mensagem7>([&](TF_Mensagem7& m) {
+            ui::testing::ModalHooks previews(ui::testing::gtestReporter());
+            previews.on<labels::LabelPreviewWindow>([&](labels::LabelPreviewWindow& p) {
+                previewed = true;
+                p.B_Sair->Click();
+            });
+            m.chkBandaB->setChecked(false);
+            m.btnVisualizar->click();  // as pressed: the application shows the error
+            during = rows(lists);
+            EXPECT_FALSE(conn.inTransaction());
+            // Without the fault the preview works and puts the lists back.
+            failed = true;
+            previewed = false;
+            m.btnVisualizar->click();
+            EXPECT_TRUE(previewed);
+            m.btnCancelar->Click();
+        });
+        detail->b_Imprime->click();
+    }
+    conn.setTraceHook(previous);
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(dialogs.records().size(), 2u);
+    EXPECT_EQ(dialogs.records()[1].type, ui::DialogType::Error);
+    EXPECT_EQ(dialogs.records()[1].text, QStringLiteral("injected fault"));
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(rows(lists), before);
+    EXPECT_TRUE(ports.ports.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, PreviewChoicesFaults,
+                         ::testing::Values(ChoicesFault{"WhileWritingTheChoices", false},
+                                           ChoicesFault{"WhilePuttingThemBack", true}),
+                         [](const ::testing::TestParamInfo<ChoicesFault>& i) { return std::string(i.param.name); });
 
 struct PreviewCase {
     const char* name;

@@ -173,6 +173,30 @@ TEST_F(ZplLayoutTest, PortFailureStopsThePrintingAndStillStamps)
     EXPECT_FALSE(data::isNull(value(QStringLiteral("SELECT DATA_ULTIMA_UTILIZACAO FROM ARVEN_VEN.LAYOUT_EXP"))));
 }
 
+// The use is recorded after a failure too; when that fails as well (here
+// the connection refuses it), the operator still gets the port's message.
+TEST_F(ZplLayoutTest, AStampThatFailsAfterAPortFailureKeepsThePortsMessage)
+{
+    setUpCase({"", QStringLiteral("SELECT ID FROM ETIQUETA_TESTE ORDER BY ID"), QStringLiteral("<<ID>>")});
+    CapturePorts ports;
+    ports.failAt = PortStage::Write;
+    int stamps = 0;
+    const data::TraceHook previous = db().setTraceHook([&](const data::TraceEntry& e) {
+        if (!e.original.contains(QStringLiteral("setar_data_utilizacao"))) return;
+        ++stamps;
+        throw EDatabaseError(QStringLiteral("stamp refused"));
+    });
+    QString error;
+    try {
+        ImprimirEtiquetaZPL(TParametrosEtiquetaList(), QStringLiteral("COM1"), {}, nullptr, 1);
+    } catch (const Exception& e) {
+        error = e.message();
+    }
+    db().setTraceHook(previous);
+    EXPECT_EQ(stamps, 1);
+    EXPECT_EQ(error, QStringLiteral("Problemas ao enviar dados para a impressora !"));
+}
+
 TEST_F(ZplLayoutTest, QueryFormPassesItsParametersAndTheGaugeCountsTheRows)
 {
     setUpCase({"", QStringLiteral("SELECT ID FROM ETIQUETA_TESTE WHERE ID >= :DESDE ORDER BY ID"),
