@@ -241,7 +241,7 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosReconcileError(data::ClientDataSet&
                                                             data::UpdateKind, data::ReconcileAction& Action)
 {
     // The message is raised once, by the apply step, after every change is dropped.
-    if (reconcileMessage_.isEmpty()) reconcileMessage_ = E.message();
+    if (reconcileMessage_.isEmpty()) reconcileMessage_ = collisionMessage(E.message());
     Action = data::ReconcileAction::Cancel;
 }
 

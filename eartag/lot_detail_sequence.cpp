@@ -1,9 +1,11 @@
 // Moving the current animal one place earlier or later in the day's
 // slaughter sequence (U_ManutencaoBrincosDetalhe, b_AdiantaSeq and
-// b_RetardaSeq). The server swaps the numbers and commits; the window reads
-// the lot again and stays on the animal it moved.
+// b_RetardaSeq). The server holds the day, swaps the numbers and records
+// the change, all in the move's one transaction; the window reads the lot
+// again and stays on the animal it moved.
 #include "eartag/lot_detail_window.h"
 
+#include "platform/data/action_transaction.h"
 #include "platform/data/value.h"
 
 namespace arven {
@@ -30,7 +32,11 @@ void TF_ManutencaoBrincosDetalhe::moveSequence(data::Query& statement)
     statement.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(lot_.selection.company);
     statement.paramByName(QStringLiteral("ID_LOTE_ABATE"))
         .setAsFloat(animal.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat());
-    statement.execSQL();
+    {
+        data::ActionTransaction move(*statement.connection());
+        statement.execSQL();
+        move.commit();
+    }
     // The list as the server has it now: an unfinished edit and changes not
     // yet written are dropped with it.
     if (animal.state() == data::DataSetState::Edit || animal.state() == data::DataSetState::Insert) animal.cancel();

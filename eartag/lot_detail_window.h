@@ -34,6 +34,7 @@
 //                                   storage and propagation
 //   lot_detail_anomaly_removal.cpp  removing anomalies and reclassifying
 //   lot_detail_sequence.cpp         moving an animal in the sequence
+//   lot_detail_collisions.cpp       a duplicate the database refused, in the rule's words
 //   lot_detail_selection.cpp        marking, deletion, the marked-animal walk, B_Sair
 //   lot_detail_occurrences.cpp      quality occurrences
 //   lot_detail_printing.cpp         the classification label button (the
@@ -454,6 +455,9 @@ private:
     // Record indexes of the animal list in the grid view's row order.
     std::vector<int> shownRecords() const;
     void moveSequence(data::Query& statement);
+    // The rule's own message for a duplicate DIA or sequence place that the
+    // database refused (lot_detail_collisions.cpp); any other message as it is.
+    QString collisionMessage(const QString& serverMessage);
     // Sets every shown animal's mark: 1, 0, or the inverse (-1).
     void setMarks(int mark);
     // Walks the marked animals with `caption` and the gauge showing; the

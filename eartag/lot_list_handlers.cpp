@@ -1,10 +1,11 @@
 // What the lot list does: searching the day's lots, the checks after the
 // list opens, opening a lot's detail window, and reorganising the day's
-// slaughter sequence or undoing that.
+// slaughter sequence or undoing that (each one transaction).
 #include "eartag/lot_list_window.h"
 
 #include "eartag/lot_detail_window.h"
 #include "eartag/sequence_history_window.h"
+#include "platform/data/action_transaction.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/os/clock.h"
@@ -183,7 +184,11 @@ void TF_ManutencaoBrincos::runSequenceBlock(data::Query& block, const QString& q
         block.paramByName(QStringLiteral("DATA")).setValue(dateParam(day));
         block.paramByName(QStringLiteral("CODIGO_EMPRESA")).setDataType(data::FieldType::Float);
         block.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(selectedCompany());
+        // The whole day in one transaction: the routine holds the day from
+        // before it reads the numbers until they are all written.
+        data::ActionTransaction reorganisation(*block.connection());
         block.execSQL();
+        reorganisation.commit();
     } catch (const Exception& e) {
         failure = e.message();
     } catch (const std::exception& e) {

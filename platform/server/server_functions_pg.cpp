@@ -2,7 +2,7 @@
 // PostgreSQL server: there a statement runs wholly on the server, so these
 // cannot be the C++ of their package files. Each keeps the rule of its C++
 // twin (pkg_arven.cpp, pkg_lote_abate.cpp, pkg_historico_anomalia.cpp,
-// classification.cpp), and the routine tests run both on each engine. The
+// classification.cpp, slaughter_sequence.cpp), and the routine tests run both on each engine. The
 // names are those the translator calls ("X$" and the dotted Oracle name, in
 // the public schema). Routines that blocks call stay C++ on both engines:
 // they run their statements through the session. Parameters are named p_*
@@ -57,6 +57,19 @@ LANGUAGE sql STABLE AS
 $f$ SELECT coalesce((SELECT S."IDENTIFICACAO" FROM "ARVEN_PEC"."DESTINO_SIGLA_RASTREABILIDADE" S
                      JOIN "ARVEN_PEC"."LOTE_ABATE" L ON S."ID_DESTINO_ABATE" = L."ID_DESTINO_ABATE"
                      WHERE L."ID_LOTE_ABATE" = p_lot AND S."SIGLA" = p_code LIMIT 1), p_code) $f$;
+
+-- PKG_REGISTRO_ABATE.BLOQUEIA_SEQUENCIA_DIA(day, company): holds the
+-- company's slaughter sequence of that day until the caller's transaction
+-- ends (slaughter_sequence.cpp); a second station's call waits for it.
+-- Keyed (company, yyyymmdd) in the two-key space of advisory locks.
+CREATE OR REPLACE FUNCTION "X$ARVEN_PEC.PKG_REGISTRO_ABATE.BLOQUEIA_SEQUENCIA_DIA"(p_day timestamp, p_company numeric)
+RETURNS numeric LANGUAGE plpgsql VOLATILE AS
+$f$
+BEGIN
+  PERFORM pg_advisory_xact_lock(CAST(p_company AS integer), CAST(to_char(p_day, 'YYYYMMDD') AS integer));
+  RETURN 1;
+END
+$f$;
 
 -- PKG_HISTORICO_ANOMALIA.RETORNA_PROXIMA_PROCEDENCIA(record, point, reason,
 -- reserved, band): the destination the half-carcass would fall to if the

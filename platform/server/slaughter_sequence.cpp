@@ -21,11 +21,25 @@
 //    moved later, stays where it is: nothing changes and nothing is recorded.
 //    Refused when the record does not exist or does not belong to the date,
 //    company and lot given (a lot of 0 or null is not checked).
+//  BLOQUEIA_SEQUENCIA_DIA(date, company)  (a function; answers 1)
+//    Holds the day's sequence for the caller's transaction, so that two
+//    stations never both read the same numbers and write them: every routine
+//    above calls it before its first read. On the server it is a transaction
+//    advisory lock keyed by company and day (server_functions_pg.cpp); the
+//    embedded file's blocks and action transactions already hold the file's
+//    write lock from their start (BEGIN IMMEDIATE), so there it only answers.
+//
+// The day's numbers are unique per company (UQ_REGISTRO_ABATE_SEQUENCIA_ABATE).
+// The embedded file checks that row by row, so the routines never write a
+// number another record still holds: each change first parks the record on
+// the negative of its new number (a range no record uses), then gives it the
+// number, once every record that gives one up has been parked.
 #include "platform/data/value.h"
 #include "platform/server/routines.h"
 
 #include <QDate>
 #include <algorithm>
+#include <set>
 
 namespace arven::server::detail {
 
@@ -68,10 +82,31 @@ void setSequence(sql::Session& s, double idRegistro, qint64 seq)
            data::paramsOf({{"SEQ", seq}, {"ID", idRegistro}}));
 }
 
+struct Renumbering {
+    double idRegistro;
+    qint64 seq;
+};
+
+// Gives each record its new number without two records ever sharing one,
+// provided the new numbers are distinct and free once the records that
+// change have let theirs go.
+void renumber(sql::Session& s, const std::vector<Renumbering>& changes)
+{
+    for (const Renumbering& c : changes) setSequence(s, c.idRegistro, -c.seq);
+    for (const Renumbering& c : changes) setSequence(s, c.idRegistro, c.seq);
+}
+
+void lockDay(sql::Session& s, const Day& day, double company)
+{
+    scalar(s, QStringLiteral("SELECT ARVEN_PEC.PKG_REGISTRO_ABATE.BLOQUEIA_SEQUENCIA_DIA(:DE, :EMPRESA) FROM DUAL"),
+           data::paramsOf({{"DE", day.from}, {"EMPRESA", company}}));
+}
+
 void reorganize(sql::Session& s, const std::vector<QVariant>& a)
 {
     const Day day = dayOf(arg(a, 0));
     const double company = companyOf(arg(a, 1));
+    lockDay(s, day, company);
     const sql::ResultSet rs = s.query(QStringLiteral(
         "SELECT R.ID_REGISTRO_ABATE, R.SEQUENCIA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE R, ARVEN_PEC.LOTE_ABATE L "
         "WHERE L.ID_LOTE_ABATE = R.ID_LOTE_ABATE AND R.DATA_ABATE >= :DE AND R.DATA_ABATE < :ATE "
@@ -82,21 +117,25 @@ void reorganize(sql::Session& s, const std::vector<QVariant>& a)
     std::vector<qint64> numbers;
     for (const auto& r : rs.rows) numbers.push_back(data::valueToInteger(r[1]));
     std::sort(numbers.begin(), numbers.end());
-    QVariant batch;
+    std::vector<Renumbering> changes;
+    std::vector<qint64> previous;
     for (size_t i = 0; i < rs.rows.size(); ++i) {
-        const double id = data::valueToFloat(rs.rows[i][0]);
         const qint64 old = data::valueToInteger(rs.rows[i][1]);
         if (old == numbers[i]) continue;
-        if (!batch.isValid()) batch = scalar(s, QStringLiteral("SELECT ARVEN_PEC.SQ_REORGANIZACAO.NEXTVAL FROM DUAL"));
-        setSequence(s, id, numbers[i]);
-        recordChange(s, id, numbers[i], old, 1, batch);
+        changes.push_back({data::valueToFloat(rs.rows[i][0]), numbers[i]});
+        previous.push_back(old);
     }
+    if (changes.empty()) return;
+    const QVariant batch = scalar(s, QStringLiteral("SELECT ARVEN_PEC.SQ_REORGANIZACAO.NEXTVAL FROM DUAL"));
+    renumber(s, changes);
+    for (size_t i = 0; i < changes.size(); ++i) recordChange(s, changes[i].idRegistro, changes[i].seq, previous[i], 1, batch);
 }
 
 void undoReorganization(sql::Session& s, const std::vector<QVariant>& a)
 {
     const Day day = dayOf(arg(a, 0));
     const double company = companyOf(arg(a, 1));
+    lockDay(s, day, company);
     const data::Params dayParams = data::paramsOf({{"DE", day.from}, {"ATE", day.to}, {"EMPRESA", company}});
     const QString ofDay = QStringLiteral(
         " FROM ARVEN_PEC.HISTORICO_SEQ_REGISTRO_ABATE H, ARVEN_PEC.REGISTRO_ABATE R "
@@ -119,7 +158,26 @@ void undoReorganization(sql::Session& s, const std::vector<QVariant>& a)
                    .arg(dateText(day)));
     const sql::ResultSet rows = s.query(QStringLiteral("SELECT H.ID_REGISTRO_ABATE, H.SEQUENCIA_ABATE_ANTERIOR") + ofDay
                                             + QStringLiteral(" AND H.ID_REORGANIZACAO = :LOTE_REORG"), withBatch);
-    for (const auto& r : rows.rows) setSequence(s, data::valueToFloat(r[0]), data::valueToInteger(r[1]));
+    std::vector<Renumbering> changes;
+    std::set<double> inBatch;
+    for (const auto& r : rows.rows) {
+        changes.push_back({data::valueToFloat(r[0]), data::valueToInteger(r[1])});
+        inBatch.insert(changes.back().idRegistro);
+    }
+    // A number the reorganisation freed may have gone to an animal added
+    // since (a new animal takes the day's highest number + 1): giving it back
+    // would put two animals in one place.
+    std::set<qint64> heldByOthers;
+    for (const auto& r : s.query(QStringLiteral("SELECT ID_REGISTRO_ABATE, SEQUENCIA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE "
+                                                "WHERE DATA_ABATE >= :DE AND DATA_ABATE < :ATE AND CODIGO_EMPRESA = :EMPRESA"),
+                                 dayParams).rows)
+        if (!inBatch.count(data::valueToFloat(r[0]))) heldByOthers.insert(data::valueToInteger(r[1]));
+    for (const Renumbering& c : changes)
+        if (heldByOthers.count(c.seq))
+            refuse(QStringLiteral("Não é possível desfazer a reorganização de %1: a sequência %2 já pertence a outro animal.")
+                       .arg(dateText(day))
+                       .arg(c.seq));
+    renumber(s, changes);
     s.exec(QStringLiteral("UPDATE ARVEN_PEC.HISTORICO_SEQ_REGISTRO_ABATE SET REORGANIZAR_SEQUENCIA = 2 "
                           "WHERE ID_REORGANIZACAO = :LOTE_REORG"),
            data::paramsOf({{"LOTE_REORG", batch}}));
@@ -132,6 +190,7 @@ void move(sql::Session& s, const std::vector<QVariant>& a, bool earlier)
     const Day day = dayOf(arg(a, 1));
     const double company = companyOf(arg(a, 2));
     const QVariant lot = arg(a, 3);
+    lockDay(s, day, company);
     const sql::ResultSet rec = s.query(QStringLiteral(
         "SELECT SEQUENCIA_ABATE, DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE FROM ARVEN_PEC.REGISTRO_ABATE "
         "WHERE ID_REGISTRO_ABATE = :ID"), data::paramsOf({{"ID", id}}));
@@ -157,8 +216,7 @@ void move(sql::Session& s, const std::vector<QVariant>& a, bool earlier)
     if (nb.rows.empty()) return;  // already first (last): stays in place
     const double otherId = data::valueToFloat(nb.rows.front()[0]);
     const qint64 otherSeq = data::valueToInteger(nb.rows.front()[1]);
-    setSequence(s, id, otherSeq);
-    setSequence(s, otherId, seq);
+    renumber(s, {{id, otherSeq}, {otherId, seq}});
     recordChange(s, id, otherSeq, seq, 0, QVariant());
     recordChange(s, otherId, seq, otherSeq, 0, QVariant());
 }
@@ -173,6 +231,8 @@ void registerSlaughterSequence(sql::Extensions& ext)
                      [](sql::Session& s, const std::vector<QVariant>& a) { move(s, a, true); });
     ext.addProcedure(QStringLiteral("ARVEN_PEC.PKG_REGISTRO_ABATE.RETARDA_SEQUENCIA"),
                      [](sql::Session& s, const std::vector<QVariant>& a) { move(s, a, false); });
+    ext.addFunction(QStringLiteral("ARVEN_PEC.PKG_REGISTRO_ABATE.BLOQUEIA_SEQUENCIA_DIA"),
+                    {[](sql::Session&, const std::vector<QVariant>&) -> QVariant { return 1; }, 2, false});
 }
 
 }  // namespace arven::server::detail

@@ -168,6 +168,7 @@ struct TableConstraint {
     QStringList refCols;
     std::vector<bool> refColsQuoted;
     QString onDelete;
+    QString deferral;  // "DEFERRABLE INITIALLY DEFERRED" and the like, or empty
 };
 
 struct CreateTable {

@@ -2,7 +2,8 @@
 //   CREATE TABLE S.T (C NUMBER(10,2) DEFAULT SYSDATE ..., CONSTRAINT ...) TABLESPACE ...
 //        -> CREATE TABLE "S.T" ("C" NUMBER(10,2) DEFAULT (ora_sysdate()) ..., CONSTRAINT ...)
 //           (declared Oracle types kept, so the type map reads them back; storage
-//           clauses dropped; the schema S is recorded in ORA$SCHEMAS)
+//           clauses dropped; the schema S is recorded in ORA$SCHEMAS; a table
+//           constraint's DEFERRABLE / INITIALLY clause kept on PostgreSQL only)
 //   CREATE GLOBAL TEMPORARY TABLE S.T (...) ON COMMIT PRESERVE|DELETE ROWS
 //        -> its CREATE TEMP TABLE text stored in ORA$TEMP_TABLES; every
 //           connection creates its own copy (rows private to the session)
@@ -144,6 +145,9 @@ void Emitter::createTable(CreateTable& s)
             }
             if (!tc.onDelete.isEmpty()) body += QLatin1String(" ON DELETE ") + tc.onDelete;
         }
+        // SQLite checks a UNIQUE or PRIMARY KEY constraint row by row and
+        // knows no deferral for them: the clause is the server's only.
+        if (pg() && !tc.deferral.isEmpty()) body += QLatin1Char(' ') + tc.deferral;
     }
     body += QLatin1Char(')');
     if (s.globalTemporary && pg()) {

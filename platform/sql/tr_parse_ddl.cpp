@@ -172,6 +172,23 @@ TableConstraint Parser::parseTableConstraint()
         }
     }
     if (peek().isWord("ENABLE") || peek().isWord("DISABLE")) unsupported(QStringLiteral("ENABLE / DISABLE constraint states"));
+    // [NOT] DEFERRABLE [INITIALLY DEFERRED | IMMEDIATE], in either order.
+    QStringList deferral;
+    for (bool more = true; more;) {
+        if (acceptWord("NOT")) {
+            expectWord("DEFERRABLE");
+            deferral << QStringLiteral("NOT DEFERRABLE");
+        } else if (acceptWord("DEFERRABLE")) {
+            deferral << QStringLiteral("DEFERRABLE");
+        } else if (acceptWord("INITIALLY")) {
+            const bool immediate = acceptWord("IMMEDIATE");
+            if (!immediate) expectWord("DEFERRED");
+            deferral << (immediate ? QStringLiteral("INITIALLY IMMEDIATE") : QStringLiteral("INITIALLY DEFERRED"));
+        } else {
+            more = false;
+        }
+    }
+    tc.deferral = deferral.join(QLatin1Char(' '));
     if (acceptWord("USING")) {
         expectWord("INDEX");
         skipPhysicalAttributes();

@@ -287,7 +287,7 @@ TEST_F(LotDetailPostingTest, ClosingTheAgeDropDownPostsAtOnce)
 
 TEST_F(LotDetailPostingTest, TheFirstNewRowOfADateGetsSequenceOneAndBadgeOneOfOne)
 {
-    TF_ManutencaoBrincosDetalhe& w = openOn(41, {QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET DATA_ABATE = DATE '2024-12-12' "
+    TF_ManutencaoBrincosDetalhe& w = openOn(41, {QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET DATA_ABATE = DATE '2024-12-11' "
                                                                "WHERE DATA_ABATE = DATE '2024-12-13'")});
     w.cds_Brincos->append();
     data::ClientDataSet& cds = *w.cds_Brincos;
@@ -306,9 +306,10 @@ TEST_F(LotDetailPostingTest, NewRowsAreNumberedAfterTheDaysHighestOfTheCompany)
     TF_ManutencaoBrincosDetalhe& w = openOn(41, {QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET CRACHA = '0007' WHERE ID_REGISTRO_ABATE = 43"),
                                                  QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = 9 WHERE ID_REGISTRO_ABATE = 61")});
     w.cds_Brincos->append();
-    // Company 1's highest is 3 (company 2's 9 does not count: numbered per company).
-    EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asInteger(), 4);
-    EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("CRACHA")).asString(), QStringLiteral("8/4"));
+    // Company 1's highest is 4, animal 7 of lot 30 (company 2's 9 does not
+    // count: numbered per company).
+    EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asInteger(), 5);
+    EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("CRACHA")).asString(), QStringLiteral("8/5"));
 }
 
 TEST_F(LotDetailPostingTest, ARowWithAWeighingIsNotDeletedOneWithoutIsDeletedAtOnce)

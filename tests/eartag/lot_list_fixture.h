@@ -77,9 +77,10 @@ inline void fillPlant(data::Connection& c)
     // Yesterday, company 2: a lot of its own.
     lot(c, 20, 2, kYesterday, 1, 3, 1, true, true, 4);
     animal(c, 6, 20, 2, kYesterday, 1);
-    // Today, company 1: the tracked lot is not finished yet.
+    // Today, company 1: the tracked lot is not finished yet. Its animal is
+    // fourth in the day (the detail window's lot 40 holds the first three).
     lot(c, 30, 1, kToday, 1, 1, 1, true, false, 6);
-    animal(c, 7, 30, 1, kToday, 1);
+    animal(c, 7, 30, 1, kToday, 4);
 }
 
 class LotListTest : public ui::testing::WindowTest {

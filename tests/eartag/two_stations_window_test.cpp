@@ -3,8 +3,9 @@
 // window's own rules: edits of different animals of one lot both stay, a
 // post refused by a rule because of what the other station stored writes
 // nothing, a post the server refuses half-way is never seen in part by the
-// other station, not even while it is being undone, and a day being
-// reorganised is read whole, before or after. Runs on each engine the
+// other station, not even while it is being undone, a DIA both give at once
+// stays with one animal, and a day being reorganised is read whole, before
+// or after. Runs on each engine the
 // program runs on (the PostgreSQL run is where stations really share a
 // server).
 #include "lot_detail_posting_fixture.h"
@@ -162,6 +163,46 @@ TEST_F(TwoStationsWindow, APostTheServerRefusesHalfWayIsNeverSeenInPart)
     EXPECT_EQ(readDuringThePost, QStringList{QStringLiteral("402|SB|C42|1")});
     EXPECT_EQ(officeReads(animalRow(42)), QStringList{QStringLiteral("402|SB|C42|1")});
     EXPECT_EQ(rows(animalRow(42)), QStringList{QStringLiteral("402|SB|C42|1")});
+}
+
+// Both stations give DIA-D to an animal of the lot at once: the line's
+// duplicate rule has read the lot (DIA-D free) when the office stores it
+// for animal 43; the line's own write of it for animal 42 then reaches the
+// database, which refuses it. The line is told in the rule's own words and
+// the DIA stays with 43 alone. (The embedded file serves one station: the
+// office could not write while the line's post holds the file.)
+TEST_F(TwoStationsWindow, ADiaGivenByBothStationsAtOnceStaysWithOneAndTheOtherHearsTheRule)
+{
+    if (testing_backend::engineUnderTest() != testing_backend::Backend::Postgres)
+        GTEST_SKIP() << "two stations share a server only (the PostgreSQL run)";
+    openOn(42);
+    openOffice(43);
+    const QStringList before42 = officeReads(animalRow(42));
+    edit({{"NUMERO_DIA", QStringLiteral("DIA-D")}});
+    asOffice([&] { edit({{"NUMERO_DIA", QStringLiteral("DIA-D")}}); });
+    bool officePosted = false;
+    data::Connection& line = Global_Library->DBXConnection;
+    const data::TraceHook previous = line.setTraceHook([&](const data::TraceEntry& e) {
+        if (!officePosted && !e.failed && e.original.contains(QStringLiteral("R.ID_DIA = :ID_DIA"))) {
+            officePosted = true;
+            asOffice([&] { EXPECT_TRUE(post()) << "the office's post was refused"; });
+        }
+    });
+    QString refusal;
+    try {
+        detail->cds_Brincos->post();
+    } catch (const Exception& e) {
+        refusal = e.message();
+    }
+    line.setTraceHook(previous);
+
+    ASSERT_TRUE(officePosted) << "the line's post never read the lot's DIAs";
+    EXPECT_EQ(refusal, QStringLiteral("O DIA \"DIA-D\" já existe!"));
+    const QString holders = QStringLiteral("SELECT R.ID_REGISTRO_ABATE FROM ARVEN_PEC.REGISTRO_ABATE R, ARVEN_PEC.DIA D "
+                                           "WHERE D.ID_DIA = R.ID_DIA AND D.NUMERO_DIA = 'DIA-D'");
+    EXPECT_EQ(rows(holders), QStringList{QStringLiteral("43")});
+    EXPECT_EQ(officeReads(holders), QStringList{QStringLiteral("43")});
+    EXPECT_EQ(officeReads(animalRow(42)), before42);
 }
 
 // The line reorganises yesterday through its lot list while the office keeps

@@ -121,6 +121,22 @@ TEST_P(SequenceTest, UndoIsRefusedAfterAnIndividualMove)
     EXPECT_EQ(historyRows(1), 4);
 }
 
+TEST_P(SequenceTest, UndoIsRefusedWhenAFreedPlaceWentToANewAnimal)
+{
+    day("REORGANIZA_SEQUENCIA");  // 2 -> 1, 4 -> 2, 1 -> 3, 3 -> 4
+    // Animal 3 leaves the day; a new animal takes the day's next place, 4,
+    // which the undo would give back to animal 4.
+    c_->execSQL(QStringLiteral("DELETE FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 3"));
+    c_->execSQL(QStringLiteral("INSERT INTO ARVEN_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CODIGO_EMPRESA, DATA_ABATE, "
+                               "SEQUENCIA_ABATE) VALUES (60, 10, 1, :DATA, 4)"),
+                bind({{"DATA", QDateTime(kDay, QTime(0, 0))}}));
+    const auto before = sequences();
+    EXPECT_THAT(refusal([&] { day("desfazer_reorganizacao_seq"); }).toStdString(),
+                ::testing::HasSubstr("a sequência 4 já pertence a outro animal"));
+    EXPECT_EQ(sequences(), before);
+    EXPECT_EQ(historyRows(1), 3);
+}
+
 ARVEN_ON_BOTH_ENGINES(SequenceTest);
 
 }  // namespace
