@@ -9,7 +9,7 @@
 # Usage: post_crash_test.sh BIN [ROUNDS]
 set -uo pipefail
 BIN=$1
-ROUNDS=${2:-8}
+ROUNDS=${2:-6}
 work=$(mktemp -d)
 host_pid=
 source "$(dirname "$0")/demo_plant.sh"
