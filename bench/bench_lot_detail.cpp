@@ -106,6 +106,10 @@ void BM_MoveAcrossAnimals(benchmark::State& state)
 void BM_PostDestination(benchmark::State& state)
 {
     Session& s = session();
+    // A destination changes only on an open lot: open while this runs.
+    data::Connection& c = Global_Library->DBXConnection;
+    const QString lot = QStringLiteral("UPDATE ARVEN_PEC.LOTE_ABATE SET DATA_ENCERRAMENTO = %1, USUARIO_ENCERRAMENTO = %2");
+    c.execSQL(lot.arg(QStringLiteral("NULL"), QStringLiteral("NULL")), data::Params{});
     auto w = s.openDetail();
     w->cds_Brincos->locate(QStringLiteral("ID_REGISTRO_ABATE"), 500);
     data::TraceRecorder trace(Global_Library->DBXConnection);
@@ -118,12 +122,13 @@ void BM_PostDestination(benchmark::State& state)
         state.SkipWithError("the destination was not stored");
     state.counters["statements_per_post"] = static_cast<double>(trace.count()) / static_cast<double>(state.iterations());
     w.reset();
+    c.execSQL(lot.arg(QStringLiteral("DATA"), QStringLiteral("'S'")), data::Params{});
 }
 
 }  // namespace
 
-BENCHMARK(BM_PostDestination)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_OpenLotDetail)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MoveAcrossAnimals)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PostDestination)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv) { return arven::bench::benchMain(argc, argv); }
