@@ -2,6 +2,9 @@
 // (the whole show sequence) and the time and statements of moving from one
 // animal to the next across the whole lot. A move must cost the same few
 // statements (the anomaly and occurrence tabs), never a reload of the list.
+// And the time of one post that counts (a destination changed: its rules'
+// writes, the row, the classification, the reload), which is one action: on
+// the file, one commit where each block used to commit on its own.
 #include "platform/server/insert_row.h"
 #include "eartag/lot_detail_window.h"
 #include "eartag/lot_list_window.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "session/global_library.h"
+#include "detail_actions.h"
 #include "window_session.h"
 
 #include <benchmark/benchmark.h>
@@ -32,6 +36,9 @@ void fill(data::Connection& c)
 {
     const QDateTime day(kDay, QTime(0, 0));
     bench::writeOneLotDay(c, kDay, kAnimals, true);
+    // Two active destinations for the posts to go back and forth between.
+    c.execSQL(QStringLiteral("UPDATE ARVEN_PEC.TIPIFICACAO_GADO SET ATIVO = 1 WHERE ID_TIPIFICACAO_GADO = 1"), data::Params{});
+    row(c, QStringLiteral("ARVEN_PEC.TIPIFICACAO_GADO"), {{"ID_TIPIFICACAO_GADO", 2}, {"DESCRICAO", QStringLiteral("OUTRO")}, {"ATIVO", 1}});
     for (int i = 1; i <= kAnimals; ++i) {
         const QString dia = QStringLiteral("1055%1").arg(i, 11, 10, QLatin1Char('0'));
         row(c, QStringLiteral("ARVEN_PEC.DIA"), {{"ID_DIA", i}, {"ID_GTA", 1}, {"NUMERO_DIA", dia}});
@@ -96,9 +103,32 @@ void BM_MoveAcrossAnimals(benchmark::State& state)
     w.reset();
 }
 
+void BM_PostDestination(benchmark::State& state)
+{
+    Session& s = session();
+    // A destination changes only on an open lot: open while this runs.
+    data::Connection& c = Global_Library->DBXConnection;
+    const QString lot = QStringLiteral("UPDATE ARVEN_PEC.LOTE_ABATE SET DATA_ENCERRAMENTO = %1, USUARIO_ENCERRAMENTO = %2");
+    c.execSQL(lot.arg(QStringLiteral("NULL"), QStringLiteral("NULL")), data::Params{});
+    auto w = s.openDetail();
+    w->cds_Brincos->locate(QStringLiteral("ID_REGISTRO_ABATE"), 500);
+    data::TraceRecorder trace(Global_Library->DBXConnection);
+    int tipificacao = 1;
+    for (auto _ : state) {
+        tipificacao = tipificacao == 1 ? 2 : 1;
+        bench::postDestination(*w, tipificacao);
+    }
+    if (w->cds_Brincos->fieldByName(QStringLiteral("ID_TIPIFICACAO")).asInteger() != tipificacao)
+        state.SkipWithError("the destination was not stored");
+    state.counters["statements_per_post"] = static_cast<double>(trace.count()) / static_cast<double>(state.iterations());
+    w.reset();
+    c.execSQL(lot.arg(QStringLiteral("DATA"), QStringLiteral("'S'")), data::Params{});
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenLotDetail)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MoveAcrossAnimals)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PostDestination)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv) { return arven::bench::benchMain(argc, argv); }

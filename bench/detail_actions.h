@@ -48,6 +48,17 @@ inline void postBreed(TF_ManutencaoBrincosDetalhe& w, int raca)
     cds.post();
 }
 
+// Posts destination typification `tipificacao` (band A) for the animal the
+// detail window stands on: the old destination's anomaly rows marked and
+// removed, the weighing's typification, the row, the classification.
+inline void postDestination(TF_ManutencaoBrincosDetalhe& w, int tipificacao)
+{
+    data::ClientDataSet& cds = *w.cds_Brincos;
+    cds.edit();
+    cds.fieldByName(QStringLiteral("ID_TIPIFICACAO")).setValue(tipificacao);
+    cds.post();
+}
+
 // The pen anomaly "CUR01" added on the anomaly tab and posted: with animals
 // ticked, the window stores it for each of them.
 inline void storePenAnomaly(TF_ManutencaoBrincosDetalhe& w)

@@ -3,9 +3,16 @@
 // message, what it writes, how the change reaches the server and how the
 // window reloads; a new row's numbering; the delete guard; the reconcile rule.
 //
-// Every refusal check of a post runs before any statement that writes: a
-// refused post leaves the server as it was (the connection commits each
-// statement on its own, so nothing could be undone afterwards).
+// Every refusal check of a post runs before any statement that writes. A
+// post that counts is then one action (`postAction_`): its transaction
+// starts before the rules' first write (cds_BrincosBeforePost) and holds
+// the COMMITs of the blocks it runs; cds_BrincosAfterPost commits it once
+// the row, the classification and the anomaly row waiting in the tab are
+// written, and only then reads the lists again. A failure anywhere in
+// between rolls all of it back: the dataset puts the row back in editing
+// with what was posted (and keeps waiting changes waiting), and
+// endFailedPost gives the window back the control point it started from.
+// A deletion is one action in cds_BrincosAfterDelete.
 //
 // The lot's values come from the window's snapshot, whose row is read again
 // before each post that counts (a lot gone from the list refuses the post).
@@ -103,6 +110,15 @@ void TF_ManutencaoBrincosDetalhe::buildPostingStatements()
         "   and d.sigla = :sigla_destino\n"));
     Q_MotivoDesclassifica->paramByName(QStringLiteral("sigla_motivo")).setDataType(data::FieldType::String);
     Q_MotivoDesclassifica->paramByName(QStringLiteral("sigla_destino")).setDataType(data::FieldType::String);
+
+    cds_Brincos->afterPostFailed = [this](data::ClientDataSet&) { endFailedPost(); };
+}
+
+void TF_ManutencaoBrincosDetalhe::endFailedPost()
+{
+    if (!postAction_) return;
+    postAction_.reset();  // rolls back whatever the post wrote
+    vUltimoPontoControle = pointBeforePost_;
 }
 
 bool TF_ManutencaoBrincosDetalhe::RegistroAlterado(data::ClientDataSet& DataSet) const
@@ -213,7 +229,12 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosBeforePost(data::ClientDataSet& Dat
     if (editing && vVersaoRastreabilidade == 2) validaDadosDIADuplicados();
     checkAge(DataSet);
 
-    // The writes.
+    // The writes, each one part of the post's action; a failure from here on
+    // rolls them back (endFailedPost, fired by the dataset).
+    if (!postAction_) {
+        pointBeforePost_ = vUltimoPontoControle;
+        postAction_.emplace(*mainConnection());
+    }
     if (destinoA) writeDestination(DataSet, false, bandsOn);
     if (destinoB) writeDestination(DataSet, true, bandsOn);
     if (editing && vVersaoRastreabilidade == 2) {
@@ -229,20 +250,19 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosBeforePost(data::ClientDataSet& Dat
 void TF_ManutencaoBrincosDetalhe::applyAnimalChanges()
 {
     reconcileMessage_.clear();
-    // All or nothing: one refused change leaves none of them written.
+    // All or nothing: one refused change fails the action it is part of,
+    // which rolls back what was written and puts the list back as it was.
     if (cds_Brincos->applyUpdates(0) == 0) return;
-    const QString message = reconcileMessage_;
-    cds_Brincos->cancelUpdates();
-    if (cds_Brincos->active() && !cds_Brincos->isEmpty()) cds_Brincos->refreshRecord();
-    throw EDatabaseError(message);
+    throw EDatabaseError(reconcileMessage_);
 }
 
 void TF_ManutencaoBrincosDetalhe::cds_BrincosReconcileError(data::ClientDataSet&, data::ReconcileError& E,
                                                             data::UpdateKind, data::ReconcileAction& Action)
 {
-    // The message is raised once, by the apply step, after every change is dropped.
+    // The message is raised once, by the apply step; the changes stay as
+    // they were, for the failed action to put back.
     if (reconcileMessage_.isEmpty()) reconcileMessage_ = collisionMessage(E.message());
-    Action = data::ReconcileAction::Cancel;
+    Action = data::ReconcileAction::Skip;
 }
 
 void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterPost(data::ClientDataSet& DataSet)
@@ -256,6 +276,13 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterPost(data::ClientDataSet& Data
     const QString brinco = F(DataSet, "NUMERO_BRINCO").asString();
     const QVariant lote = F(DataSet, "ID_LOTE_ABATE").value();
     const double registro = F(DataSet, "ID_REGISTRO_ABATE").asFloat();
+
+    // The rules wrote nothing (no destination or DIA change): the action
+    // starts with the row.
+    if (!postAction_) {
+        pointBeforePost_ = vUltimoPontoControle;
+        postAction_.emplace(*mainConnection());
+    }
 
     // Every pending change, also those of posts that did not count.
     applyAnimalChanges();
@@ -276,19 +303,43 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterPost(data::ClientDataSet& Data
     runBlock(QStringLiteral("Begin \n  Arven_Pec.Pkg_Registro_Abate.Classifica_PH(:id_registro_abate); \nEnd;"),
              "id_registro_abate", registro);
 
-    // The choice lists follow the animal. The list itself is read again
-    // once, by the reload below: a refresh before it would read the same rows.
-    RefreshChoiceLists();
-
-    // An anomaly row waiting in the tab is written too.
+    // An anomaly row waiting in the tab is written too; should the post fail
+    // from here on, it waits in the tab again as the operator left it.
     if (cds_HistoricoAnomalia->state() == data::DataSetState::Edit
         || cds_HistoricoAnomalia->state() == data::DataSetState::Insert) {
-        cds_HistoricoAnomalia->post();
-        cds_HistoricoAnomalia->applyUpdates(-1);
+        const data::DataSetCheckpoint tab = cds_HistoricoAnomalia->checkpoint();
+        try {
+            cds_HistoricoAnomalia->post();
+            if (cds_HistoricoAnomalia->applyUpdates(-1) > 0 || cds_HistoricoAnomalia->changeCount() > 0)
+                throw EDatabaseError(QStringLiteral("A linha de anomalia não foi gravada."));
+        } catch (...) {
+            cds_HistoricoAnomalia->restore(tab);
+            throw;
+        }
     }
 
-    // Back on the same animal.
-    RecarregaRegistros();
+    // The action is whole: stored. What follows only reads. On PostgreSQL
+    // a sequence place taken meanwhile by another station is refused only
+    // here (the constraint is checked at commit): in the rule's words too.
+    try {
+        postAction_->commit();
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(collisionMessage(e.message()));
+    }
+    postAction_.reset();
+
+    // The choice lists follow the animal. The list itself is read again
+    // once, by the reload below: a refresh before it would read the same
+    // rows. The post stands whatever the reading does: a failure here is
+    // told, not raised (raised, it would put the stored row back in editing).
+    try {
+        RefreshChoiceLists();
+        // Back on the same animal.
+        RecarregaRegistros();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ui::MessageDlg(QString::fromUtf8(e.what()), ui::DialogType::Error, ui::mbOK);
+    }
 }
 
 void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterInsert(data::ClientDataSet& DataSet)
@@ -323,7 +374,11 @@ void TF_ManutencaoBrincosDetalhe::cds_BrincosBeforeDelete(data::ClientDataSet& D
 
 void TF_ManutencaoBrincosDetalhe::cds_BrincosAfterDelete(data::ClientDataSet&)
 {
+    // One action: the deletion (and any change still waiting) or nothing; a
+    // failure puts the animal back in the list (the dataset restores it).
+    data::ActionTransaction action(*mainConnection());
     applyAnimalChanges();
+    action.commit();
 }
 
 void TF_ManutencaoBrincosDetalhe::DTVGtaColumn2PropertiesCloseUp()

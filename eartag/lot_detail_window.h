@@ -45,6 +45,7 @@
 #include "eartag/lot_snapshot.h"
 #include "eartag/traceability_code.h"
 #include "forms/single_form.h"
+#include "platform/data/action_transaction.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_source.h"
 #include "platform/data/provider.h"
@@ -54,6 +55,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QGroupBox;
@@ -423,9 +425,12 @@ private:
 
     // ===== helpers: rules (one group per rule file) =====
     // --- posting and destination ---
-    // Writes the animal list's pending changes; a refused change discards
-    // them all, reads the row again and raises the server's message.
+    // Writes the animal list's pending changes; a refused change raises the
+    // server's message (the action it is part of undoes the rest).
     void applyAnimalChanges();
+    // A post that did not complete: its action rolled back, the window's
+    // control point as before the post.
+    void endFailedPost();
     // The DIA typed into the row, resolved among the lot's DIAs.
     void resolveDia(data::ClientDataSet& row);
     // Refuses an ear tag with blanks or lower-case letters.
@@ -519,6 +524,11 @@ private:
     // While a removal runs over the marked animals: the refusals met, told
     // once at its end.
     QStringList* removalRefusals_ = nullptr;
+    // A post that counts is one action: its transaction from the rules'
+    // first write to the commit after the classification, and the control
+    // point it started from (a failed post leaves the window as it was).
+    std::optional<data::ActionTransaction> postAction_;
+    QString pointBeforePost_;
 
     // Owned statements and lists, released in reverse order.
     std::vector<std::unique_ptr<data::Query>> queries_;

@@ -9,6 +9,7 @@
 #include "platform/data/value_compare.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace arven::data {
@@ -491,10 +492,29 @@ void ClientDataSet::post()
 {
     checkActive();
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    try {
+        postSteps();
+    } catch (...) {
+        // The handler only releases what the post held; the post's own error
+        // is the one to raise.
+        try {
+            fire(afterPostFailed, *this);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void ClientDataSet::postSteps()
+{
     fire(beforePost, *this);
     for (const auto& f : fields_)
         if (f->required() && isNull(editBuffer_.at(f->index())))
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
+    // What the after-event's failure puts back: the row still being posted,
+    // with the values the before-event completed.
+    DataSetCheckpoint before;
+    if (afterPost) before = checkpoint();
     CachedRow* r = nullptr;
     if (state_ == DataSetState::Edit) {
         r = currentRow();
@@ -531,7 +551,12 @@ void ClientDataSet::post()
     if (filterExpr_ || !sortFields_.empty()) rebuildView();
     notify(DataEvent::StateChanged);
     notify(DataEvent::DataSetChanged);
-    fire(afterPost, *this);
+    try {
+        fire(afterPost, *this);
+    } catch (...) {
+        restore(before);
+        throw;
+    }
 }
 
 void ClientDataSet::cancel()
@@ -566,6 +591,8 @@ void ClientDataSet::deleteRecord()
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_));
     fire(beforeDelete, *this);
     fire(beforeScroll, *this);
+    DataSetCheckpoint before;
+    if (afterDelete) before = checkpoint();
     editBuffer_.clear();
     modified_ = false;
     state_ = DataSetState::Browse;
@@ -587,7 +614,13 @@ void ClientDataSet::deleteRecord()
     bof_ = eof_ = view_.empty();
     notify(DataEvent::StateChanged);
     notify(DataEvent::DataSetChanged);
-    fire(afterDelete, *this);
+    try {
+        fire(afterDelete, *this);
+    } catch (...) {
+        // The row is back in the list, its deletion not pending.
+        restore(before);
+        throw;
+    }
     fire(afterScroll, *this);
 }
 
@@ -606,6 +639,96 @@ void ClientDataSet::removeRow(CachedRow* r)
             bof_ = eof_ = true;
         }
     }
+}
+
+// ------------------------------------------------------------ checkpoint ---
+
+struct DataSetCheckpoint::Saved {
+    size_t fieldCount = 0;
+    std::vector<std::unique_ptr<CachedRow>> rows;
+    std::vector<quint64> changes;  // row ids, in order of change
+    std::unique_ptr<CachedRow> inserting;
+    quint64 currentId = 0;
+    int cur = -1;
+    bool bof = true, eof = true;
+    DataSetState state = DataSetState::Browse;
+    std::vector<QVariant> editBuffer;
+    bool modified = false;
+};
+
+DataSetCheckpoint::DataSetCheckpoint() = default;
+DataSetCheckpoint::~DataSetCheckpoint() = default;
+DataSetCheckpoint::DataSetCheckpoint(DataSetCheckpoint&&) noexcept = default;
+DataSetCheckpoint& DataSetCheckpoint::operator=(DataSetCheckpoint&&) noexcept = default;
+
+namespace {
+
+std::unique_ptr<CachedRow> copyRow(const CachedRow& r)
+{
+    auto c = std::make_unique<CachedRow>();
+    c->values = r.values;  // values are shared until written
+    if (r.original) c->original = std::make_unique<std::vector<QVariant>>(*r.original);
+    c->status = r.status;
+    c->id = r.id;
+    c->changeSeq = r.changeSeq;
+    return c;
+}
+
+}  // namespace
+
+DataSetCheckpoint ClientDataSet::checkpoint() const
+{
+    DataSetCheckpoint point;
+    if (!active()) return point;
+    point.saved_ = std::make_unique<DataSetCheckpoint::Saved>();
+    DataSetCheckpoint::Saved& s = *point.saved_;
+    s.fieldCount = fields_.size();
+    s.rows.reserve(rows_.size());
+    for (const auto& r : rows_) s.rows.push_back(copyRow(*r));
+    for (const CachedRow* r : changes_) s.changes.push_back(r->id);
+    if (inserting_) s.inserting = copyRow(*inserting_);
+    const CachedRow* c = currentRow();
+    s.currentId = c ? c->id : 0;
+    s.cur = cur_;
+    s.bof = bof_;
+    s.eof = eof_;
+    s.state = state_;
+    s.editBuffer = editBuffer_;
+    s.modified = modified_;
+    return point;
+}
+
+bool ClientDataSet::restore(const DataSetCheckpoint& point)
+{
+    if (!point.saved_ || !active() || fields_.size() != point.saved_->fieldCount) return false;
+    const DataSetCheckpoint::Saved& s = *point.saved_;
+    view_.clear();
+    indexes_.clear();
+    changes_.clear();
+    rows_.clear();
+    std::unordered_map<quint64, CachedRow*> byId;
+    rows_.reserve(s.rows.size());
+    for (const auto& r : s.rows) {
+        rows_.push_back(copyRow(*r));
+        byId[r->id] = rows_.back().get();
+    }
+    for (quint64 id : s.changes)
+        if (auto it = byId.find(id); it != byId.end()) changes_.push_back(it->second);
+    inserting_ = s.inserting ? copyRow(*s.inserting) : nullptr;
+    editBuffer_ = s.editBuffer;
+    modified_ = s.modified;
+    state_ = s.state;
+    cur_ = s.cur;  // where the row being inserted goes back
+    rebuildView();
+    const CachedRow* c = inserting_ ? inserting_.get() : nullptr;
+    if (!c && s.currentId != 0)
+        if (auto it = byId.find(s.currentId); it != byId.end()) c = it->second;
+    if (c && c->viewPos >= 0) cur_ = c->viewPos;
+    bof_ = s.bof || view_.empty();
+    eof_ = s.eof || view_.empty();
+    notify(DataEvent::StateChanged);
+    notify(DataEvent::DataSetChanged);
+    return true;
 }
 
 UpdateStatus ClientDataSet::updateStatus() const

@@ -18,7 +18,14 @@
 //   locate    beforeScroll, [leave edit], afterScroll when found
 // An EAbort (or any error) raised by a before-event stops the action and
 // leaves the dataset as it was: a refused post stays in Edit with its new
-// values.
+// values. An error raised by the after-event of a post or a delete puts the
+// dataset back as it was when the after-event began its work (the rows,
+// their pending changes, the row being posted back in Edit or Insert with
+// the values it was posted with, the cursor on it): the after-event writes
+// the change to the server in the action's transaction, and a failure there
+// leaves the server as it was, so the cache must say the same.
+// A post that does not complete, whichever step raised, fires
+// afterPostFailed once the dataset is back as it was.
 #include "platform/data/dataset_field.h"
 #include "platform/data/provider.h"
 
@@ -57,6 +64,22 @@ using LocateOptions = unsigned;
 enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
 
 struct CachedRow;
+
+// The dataset as it was at one moment, for putting it back after an action
+// that failed half way (checkpoint / restore). Holds copies: the dataset may
+// change freely meanwhile, and even be read again.
+class DataSetCheckpoint {
+public:
+    DataSetCheckpoint();
+    ~DataSetCheckpoint();
+    DataSetCheckpoint(DataSetCheckpoint&&) noexcept;
+    DataSetCheckpoint& operator=(DataSetCheckpoint&&) noexcept;
+
+private:
+    friend class ClientDataSet;
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+};
 
 // One change the server refused, as the reconcile-error event sees it.
 // Values are by field index; "assigned" tells whether a value exists
@@ -148,6 +171,12 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // The dataset as it is now, and back to it: rows, pending changes, the
+    // edit or insert in progress and the cursor. restore returns false (and
+    // changes nothing) when the dataset is closed or its fields differ from
+    // the checkpoint's. Views are told of the change.
+    DataSetCheckpoint checkpoint() const;
+    bool restore(const DataSetCheckpoint& point);
     // A field was assigned since the edit or insert began.
     bool modified() const { return modified_; }
     UpdateStatus updateStatus() const;
@@ -209,6 +238,7 @@ public:
     Event beforeInsert, afterInsert, onNewRecord;
     Event beforeEdit, afterEdit;
     Event beforePost, afterPost;
+    Event afterPostFailed;  // a post did not complete (see the event order above)
     Event beforeCancel, afterCancel;
     Event beforeDelete, afterDelete;
     Event beforeScroll, afterScroll;
@@ -241,6 +271,7 @@ private:
     void doScrollTo(int index);
     CachedRow* currentRow() const;
     void insertRow(bool appending);
+    void postSteps();
     void dropChange(CachedRow& r);
     void removeRow(CachedRow* r);
     void mergeApplied(CachedRow& r);

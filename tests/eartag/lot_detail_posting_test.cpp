@@ -329,7 +329,7 @@ TEST_F(LotDetailPostingTest, ARowWithAWeighingIsNotDeletedOneWithoutIsDeletedAtO
               QStringList{QStringLiteral("2")});
 }
 
-TEST_F(LotDetailPostingTest, ARefusedChangeDiscardsEveryPendingChangeAndRaisesTheServersMessageOnce)
+TEST_F(LotDetailPostingTest, ARefusedChangeFailsThePostWholeAndRaisesTheServersMessageOnce)
 {
     TF_ManutencaoBrincosDetalhe& w = openOn(42, {QStringLiteral("UPDATE ARVEN.CONFIG_ARVEN SET VERSAO_RASTREABILIDADE = 1")});
     data::ClientDataSet& cds = *w.cds_Brincos;
@@ -349,14 +349,19 @@ TEST_F(LotDetailPostingTest, ARefusedChangeDiscardsEveryPendingChangeAndRaisesTh
     }
     EXPECT_FALSE(message.isEmpty());
     EXPECT_TRUE(dialogs.records().empty());  // the error is raised once, for the application to show
-    EXPECT_EQ(cds.changeCount(), 0);
     EXPECT_EQ(trace.countContaining(QStringLiteral("Classifica_")), 0);
-    // The current row read again: it is gone; the waiting badge was dropped too.
-    EXPECT_FALSE(cds.locate(QStringLiteral("ID_REGISTRO_ABATE"), 43));
-    ASSERT_TRUE(cds.locate(QStringLiteral("ID_REGISTRO_ABATE"), 42));
-    EXPECT_EQ(cds.fieldByName(QStringLiteral("CRACHA")).asString(), QStringLiteral("C42"));
+    // Nothing written, not even the waiting badge; the operator's row is
+    // still in editing with the breed, and the badge still waits.
+    EXPECT_EQ(cds.state(), data::DataSetState::Edit);
+    EXPECT_EQ(cds.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asInteger(), 43);
+    EXPECT_EQ(cds.fieldByName(QStringLiteral("ID_RACA")).asInteger(), 2);
+    EXPECT_EQ(cds.changeCount(), 1);
     EXPECT_EQ(rows(QStringLiteral("SELECT CRACHA FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 42")),
               QStringList{QStringLiteral("C42")});
+    // Given up, the badge is posted by the next post that counts.
+    cds.cancel();
+    moveTo(42);
+    EXPECT_EQ(cds.fieldByName(QStringLiteral("CRACHA")).asString(), QStringLiteral("X9"));
 }
 
 }  // namespace
