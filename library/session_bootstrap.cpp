@@ -1,6 +1,15 @@
 #include "library/session_bootstrap.h"
 
+#include "platform/ui/dialogs.h"
+
 namespace arven::library {
+
+void showConnectionNotices(data::Connection& c)
+{
+    c.setNoticeHook([](data::DriverNotice, const QString& text) {
+        ui::MessageBox(text, ui::kCaptionAdvertencia, ui::MB_OK | ui::MB_ICONWARNING);
+    });
+}
 
 server::SuiteLogin loginOf(const ConnectionText& text)
 {
@@ -11,6 +20,7 @@ void openConnectionModule(TGlobal_Library& module, const server::SuiteLogin& log
 {
     module.DBXConnection.close();
     module.setRolePassword(rolePassword);
+    showConnectionNotices(module.DBXConnection);
     server::logIn(module.DBXConnection, login);
 }
 

@@ -10,10 +10,16 @@
 
 namespace arven::library {
 
+// Shows the connection's notices to the operator through the dialog
+// service: a lost server connection being made again, a database file held
+// by another station.
+void showConnectionNotices(data::Connection& c);
+
 // The login the host's connection text names.
 server::SuiteLogin loginOf(const ConnectionText& text);
 
-// Opens `module`'s connection on `login`, on the driver it has.
+// Opens `module`'s connection on `login`, on the driver it has, its notices
+// shown to the operator (showConnectionNotices).
 void openConnectionModule(TGlobal_Library& module, const server::SuiteLogin& login, const QString& rolePassword);
 // The same, giving the connection the suite's `driver` first.
 void openConnectionModule(TGlobal_Library& module, const server::SuiteLogin& login, const QString& rolePassword,

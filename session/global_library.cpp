@@ -41,6 +41,8 @@ void TGlobal_Library::SetEmpresa(double codigo_empresa)
     q.setSQL(QStringLiteral("BEGIN ARVEN.PKG_ARVEN.SET_EMPRESA(:empresa); END;"));
     q.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
     q.execSQL();
+    // A session made again after a lost one works for the same company.
+    DBXConnection.params().set(QStringLiteral("DEFAULT COMPANY"), QString::number(codigo_empresa, 'g', 15));
 }
 
 QString TGlobal_Library::logFolder() const

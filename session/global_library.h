@@ -26,7 +26,8 @@ public:
     // library hands it over before connecting. It is not logged or shown.
     void setRolePassword(const QString& password) { rolePassword_ = password; }
 
-    // Makes `codigo_empresa` the session's working company.
+    // Makes `codigo_empresa` the session's working company, also for a
+    // session made again after the server connection was lost.
     void SetEmpresa(double codigo_empresa);
 
     // Appends one entry to the daily notification log beside the host

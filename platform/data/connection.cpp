@@ -1,5 +1,6 @@
 #include "platform/data/connection.h"
 
+#include "platform/data/connection_messages.h"
 #include "platform/data/errors.h"
 
 namespace arven::data {
@@ -58,22 +59,38 @@ void Connection::open()
 {
     if (connected()) return;
     if (!factory_) throw EDatabaseError(QStringLiteral("No database driver configured"));
+    closeDriver();
     driver_ = factory_(params_);
     if (!driver_) throw EDatabaseError(QStringLiteral("No database driver for '%1'").arg(params_.value(QStringLiteral("Database"))));
+    driver_->setNoticeHook([this](DriverNotice n) { driverNotice(n); });
     try {
         driver_->open(params_);
         if (afterConnect) afterConnect(*this);
     } catch (...) {
-        close();
+        closeDriver();
         throw;
     }
+    lost_ = false;
+    lossNoticed_ = false;
 }
 
 void Connection::close()
 {
+    closeDriver();
+    lost_ = false;
+    lossNoticed_ = false;
+}
+
+void Connection::closeDriver()
+{
     cache_.clear();
     if (driver_) {
-        driver_->close();
+        // A lost session has nothing to close on the server; closing still
+        // frees what the client holds.
+        try {
+            driver_->close();
+        } catch (...) {
+        }
         driver_.reset();
     }
     ++generation_;
@@ -81,8 +98,44 @@ void Connection::close()
 
 bool Connection::connected() const { return driver_ && driver_->isOpen(); }
 
+void Connection::driverNotice(DriverNotice notice)
+{
+    if (notice == DriverNotice::ConnectionLost) {
+        lost_ = true;
+        if (lossNoticed_) return;
+        lossNoticed_ = true;
+        if (notice_) notice_(notice, connectionLostNotice());
+        return;
+    }
+    if (notice_) notice_(notice, waitingForLockNotice());
+}
+
+void Connection::restoreLostSession()
+{
+    if (reopening_ || !sessionLost()) return;
+    // A driver that lost its session without a notice (one wrapped by
+    // another that does not pass them on) is told of here.
+    if (!lossNoticed_) driverNotice(DriverNotice::ConnectionLost);
+    reopening_ = true;
+    lost_ = false;
+    try {
+        closeDriver();
+        open();
+    } catch (const Exception& e) {
+        reopening_ = false;
+        lost_ = true;  // the next action tries again
+        throw EDatabaseError(reconnectFailedError(e.message()));
+    } catch (...) {
+        reopening_ = false;
+        lost_ = true;
+        throw;
+    }
+    reopening_ = false;
+}
+
 StatementLease Connection::acquire(const QString& text)
 {
+    restoreLostSession();
     if (!connected()) throw EDatabaseError(QStringLiteral("Connection is not open"));
     if (auto stmt = cache_.take(text)) return StatementLease(this, text, std::move(stmt), generation_);
     auto stmt = driver_->prepare(text);
@@ -112,21 +165,38 @@ qint64 Connection::execSQL(const QString& sql, const Params& params)
 
 void Connection::startTransaction()
 {
+    restoreLostSession();
     if (!connected()) throw EDatabaseError(QStringLiteral("Connection is not open"));
-    driver_->startTransaction();
+    try {
+        driver_->startTransaction();
+    } catch (const EDatabaseError&) {
+        if (!sessionLost()) throw;
+        // Found lost on its first word: nothing of the action ran yet, so it
+        // starts on the session made again.
+        restoreLostSession();
+        driver_->startTransaction();
+    }
 }
 
 void Connection::commit()
 {
+    if (sessionLost()) throw EDatabaseError(connectionLostError());
     if (driver_) driver_->commit();
 }
 
 void Connection::rollback()
 {
-    if (driver_) driver_->rollback();
+    // A lost session took its transaction with it: nothing is left to undo,
+    // and a second error must not cover the one that ended the action.
+    if (sessionLost() || !driver_) return;
+    try {
+        driver_->rollback();
+    } catch (const EDatabaseError&) {
+        if (!sessionLost()) throw;
+    }
 }
 
-bool Connection::inTransaction() const { return driver_ && driver_->inTransaction(); }
+bool Connection::inTransaction() const { return driver_ && !sessionLost() && driver_->inTransaction(); }
 
 TraceHook Connection::setTraceHook(TraceHook hook)
 {

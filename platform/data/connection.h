@@ -61,12 +61,28 @@ public:
     void close();
     bool connected() const;
 
-    // Runs inside open(), on the freshly connected session.
+    // Runs inside open(), on the freshly connected session (and on each
+    // session made again after a lost one).
     std::function<void(Connection&)> afterConnect;
+
+    // The notices of the driver for the operator, with their text
+    // (connection_messages.h): a lost server connection (once per loss) and
+    // a wait for another station's lock. The connection knows no windows:
+    // whoever shows them installs the hook.
+    using NoticeHook = std::function<void(DriverNotice notice, const QString& text)>;
+    void setNoticeHook(NoticeHook hook) { notice_ = std::move(hook); }
+
+    // A session the server dropped is made again, with its after-connect,
+    // when the next action starts (acquire, execSQL, startTransaction); the
+    // action that was running is reported as not done. When making it again
+    // fails, the action raises and the next one tries again.
+    bool sessionLost() const { return lost_ || (driver_ && !driver_->isOpen()); }
 
     // Runs one statement (or block) and returns the rows it changed.
     qint64 execSQL(const QString& sql, const Params& params = {});
 
+    // An explicit transaction. A lost session takes its transaction with it:
+    // commit() then raises (the work is not stored), rollback() does nothing.
     void startTransaction();
     void commit();
     void rollback();
@@ -90,6 +106,10 @@ public:
 private:
     friend class StatementLease;
     void giveBack(const QString& text, std::unique_ptr<DriverStatement> stmt, quint64 generation);
+    void closeDriver();
+    void driverNotice(DriverNotice notice);
+    // Makes a lost session again (reconnect), raising when that fails.
+    void restoreLostSession();
 
     DriverFactory factory_;
     ConnectionParams params_;
@@ -98,6 +118,10 @@ private:
     StatementCache cache_{StatementCache::kConnectionCapacity};
     qint64 preparedCount_ = 0;
     quint64 generation_ = 0;  // bumps on close: statements of an old session are dropped
+    NoticeHook notice_;
+    bool lost_ = false;          // the session was lost and is not made again yet
+    bool lossNoticed_ = false;   // the operator was told of this loss
+    bool reopening_ = false;
 };
 
 // Records the statement trace of a connection while it lives (tests, benchmarks).

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,17 @@ public:
 private:
     QHash<QString, QString> values_;
 };
+
+// What a driver meets while a call goes on that the operator should know
+// about (connection_messages.h has the texts). The connection passes them on.
+enum class DriverNotice {
+    // The server went away (restart, network, killed session): the session
+    // is gone and the driver reports itself not open from now on.
+    ConnectionLost,
+    // Another station holds the database's write lock; still waiting.
+    WaitingForLock,
+};
+using DriverNoticeHook = std::function<void(DriverNotice)>;
 
 class DriverStatement {
 public:
@@ -57,12 +69,17 @@ public:
     // Raises EDatabaseError (wrong database, user or password...).
     virtual void open(const ConnectionParams& params) = 0;
     virtual void close() = 0;
+    // False once closed, and once the session was lost (DriverNotice::ConnectionLost).
     virtual bool isOpen() const = 0;
+    // Where the driver reports its notices; given before open().
+    virtual void setNoticeHook(DriverNoticeHook hook) { (void)hook; }
     virtual std::unique_ptr<DriverStatement> prepare(const QString& oracleText) = 0;
     // Explicit transactions; without one every statement commits as it
     // completes. Inside one, a COMMIT sent as a statement or run by a block
     // is held: only commit() makes the transaction's work durable, so that a
     // unit made of several committing routines is stored whole or not at all.
+    // A COMMIT the engine did not make durable (the server answered it with a
+    // rollback) raises, as a COMMIT statement does.
     virtual void startTransaction() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

@@ -5,6 +5,7 @@
 // transactions.
 #include "platform/pg/pg_conn.h"
 
+#include "platform/data/connection_messages.h"
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/pg/pg_runtime.h"
@@ -46,6 +47,17 @@ QString serverMessage(const pg_result* r, pg_conn* db)
     return QLatin1String(ora) + QLatin1String(" (") + msg + QLatin1Char(')');
 }
 
+// A failure that ends the session: the server shutting down or killing the
+// session (57P01..57P03) or a broken connection (class 08), even before libpq
+// has seen the socket close.
+bool endsSession(const pg_result* r)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (!state) return false;
+    const QByteArray code(state);
+    return code.startsWith("08") || code == "57P01" || code == "57P02" || code == "57P03";
+}
+
 // libpq's text parameters: a null pointer for a null.
 std::vector<const char*> valuePointers(const std::vector<QByteArray>& values, const std::vector<bool>& nulls)
 {
@@ -84,8 +96,15 @@ PgConn::~PgConn() { close(); }
 void PgConn::open(const data::ConnectionParams& params)
 {
     ++session_;
+    lost = false;
     const QByteArray address = params.value(QStringLiteral("Database")).toUtf8();
-    db = PQconnectdb(address.constData());
+    // A server that does not answer fails the connect, and a connection whose
+    // network went quiet is found dead, in seconds rather than the system's
+    // minutes; the address's own settings come last and win.
+    const char* const keywords[] = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                    "dbname", nullptr};
+    const char* const values[] = {"10", "30", "10", "3", address.constData(), nullptr};
+    db = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(db) != CONNECTION_OK) {
         const QString msg = QString::fromUtf8(PQerrorMessage(db)).trimmed();
         PQfinish(db);
@@ -120,6 +139,41 @@ void PgConn::close()
         db = nullptr;
     }
     userTransaction = false;
+    lost = false;
+}
+
+void PgConn::markLost() noexcept
+{
+    if (lost) return;
+    lost = true;
+    // Its transaction and prepared statements went with the session: nothing
+    // to roll back or free on the server.
+    userTransaction = false;
+    touchedInTransaction_ = false;
+    ++session_;
+    unusedStatements_.clear();
+    // Last: the hook may show a dialog, and nothing here is touched after it.
+    if (notice) try {
+            notice(data::DriverNotice::ConnectionLost);
+        } catch (...) {
+        }
+}
+
+void PgConn::raise(const pg_result* r, bool committing)
+{
+    const QString message = serverMessage(r, db);
+    if (db && (PQstatus(db) == CONNECTION_BAD || endsSession(r))) {
+        const QString error = committing ? data::connectionLostDuringCommitError(message) : data::connectionLostError(message);
+        markLost();
+        throw EDatabaseError(error);
+    }
+    throw EDatabaseError(message);
+}
+
+void PgConn::checkUsable() const
+{
+    if (lost) throw EDatabaseError(data::connectionLostError());
+    if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
 }
 
 QString PgConn::lastError() const { return QString::fromUtf8(PQerrorMessage(db)).trimmed(); }
@@ -127,13 +181,13 @@ QString PgConn::lastError() const { return QString::fromUtf8(PQerrorMessage(db))
 PgResult PgConn::run(const QString& sql, const std::vector<QByteArray>& values, const std::vector<bool>& nulls,
                      const std::vector<unsigned>& types)
 {
-    if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    checkUsable();
     const QByteArray text = sql.toUtf8();
     const std::vector<const char*> ptrs = valuePointers(values, nulls);
     PgResult r(PQexecParams(db, text.constData(), static_cast<int>(values.size()), types.empty() ? nullptr : types.data(),
                             ptrs.data(), nullptr, nullptr, 0));
     const ExecStatusType st = PQresultStatus(r.get());
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw EDatabaseError(serverMessage(r.get(), db));
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) raise(r.get());
     return r;
 }
 
@@ -141,25 +195,25 @@ QByteArray PgConn::nextStatementName() { return "ora$p" + QByteArray::number(++s
 
 void PgConn::prepare(const QByteArray& name, const QString& sql, const std::vector<unsigned>& types)
 {
-    if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    checkUsable();
     PgResult r(PQprepare(db, name.constData(), sql.toUtf8().constData(), static_cast<int>(types.size()),
                          types.empty() ? nullptr : types.data()));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw EDatabaseError(serverMessage(r.get(), db));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) raise(r.get());
 }
 
 PgResult PgConn::runPrepared(const QByteArray& name, const std::vector<QByteArray>& values, const std::vector<bool>& nulls)
 {
-    if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    checkUsable();
     const std::vector<const char*> ptrs = valuePointers(values, nulls);
     PgResult r(PQexecPrepared(db, name.constData(), static_cast<int>(values.size()), ptrs.data(), nullptr, nullptr, 0));
     const ExecStatusType st = PQresultStatus(r.get());
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw EDatabaseError(serverMessage(r.get(), db));
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) raise(r.get());
     return r;
 }
 
 void PgConn::deallocate(const QByteArray& name, quint64 session) noexcept
 {
-    if (!db || session != session_) return;
+    if (!db || lost || session != session_) return;
     try {
         unusedStatements_.push_back(name);
     } catch (...) {
@@ -170,7 +224,7 @@ void PgConn::deallocate(const QByteArray& name, quint64 session) noexcept
 
 void PgConn::deallocateUnused() noexcept
 {
-    if (unusedStatements_.empty() || !db || PQtransactionStatus(db) != PQTRANS_IDLE) return;
+    if (unusedStatements_.empty() || !db || lost || PQtransactionStatus(db) != PQTRANS_IDLE) return;
     try {
         QByteArray text;
         for (const QByteArray& name : unusedStatements_) text += "DEALLOCATE \"" + name + "\";";
@@ -182,10 +236,10 @@ void PgConn::deallocateUnused() noexcept
 
 void PgConn::runRaw(const char* sql)
 {
-    if (!db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    checkUsable();
     PgResult r(PQexec(db, sql));
     const ExecStatusType st = PQresultStatus(r.get());
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw EDatabaseError(serverMessage(r.get(), db));
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) raise(r.get());
 }
 
 bool PgConn::isSchema(const QString& upperName) const
@@ -244,12 +298,13 @@ std::unique_ptr<data::DriverStatement> PgConn::acquire(const QString& oracleText
 
 void PgConn::giveBack(const QString& oracleText, std::unique_ptr<data::DriverStatement> st)
 {
-    if (!db) return;
+    if (!db || lost) return;
     statements_.put(oracleText, std::move(st));
 }
 
 void PgConn::startTransaction()
 {
+    checkUsable();
     if (userTransaction) throw EDatabaseError(QStringLiteral("A transaction is already active"));
     if (!serverInTransaction(db)) runRaw("BEGIN");
     userTransaction = true;
@@ -257,21 +312,48 @@ void PgConn::startTransaction()
 
 void PgConn::commit()
 {
-    if (serverInTransaction(db)) runRaw("COMMIT");
-    touchedInTransaction_ = false;
+    checkUsable();
+    bool rolledBack = false;
+    if (serverInTransaction(db)) {
+        PgResult r(PQexec(db, "COMMIT"));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            // Refused (a deferred constraint): the server rolled the
+            // transaction back, and the session's settings with it.
+            const bool wasLost = lost || PQstatus(db) == CONNECTION_BAD;
+            userTransaction = false;
+            if (!wasLost) try {
+                    restoreSession();
+                } catch (...) {
+                }
+            raise(r.get(), true);
+        }
+        // An aborted transaction "commits" as a rollback: its work is gone.
+        rolledBack = qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0;
+    }
     userTransaction = false;
+    if (rolledBack) {
+        try {
+            restoreSession();
+        } catch (...) {
+        }
+        deallocateUnused();
+        throw EDatabaseError(data::commitRolledBackError());
+    }
+    touchedInTransaction_ = false;
     deallocateUnused();
 }
 
 void PgConn::rollback()
 {
-    if (serverInTransaction(db)) runRaw("ROLLBACK");
     userTransaction = false;
+    // A lost session took its transaction with it.
+    if (lost || !db) return;
+    if (serverInTransaction(db)) runRaw("ROLLBACK");
     restoreSession();
     deallocateUnused();
 }
 
-bool PgConn::inTransaction() const { return db && userTransaction; }
+bool PgConn::inTransaction() const { return db && !lost && userTransaction; }
 
 void PgConn::pushVariable(const QString& name, const QVariant& value)
 {

@@ -65,7 +65,11 @@ public:
 
     void open(const data::ConnectionParams& params);
     void close();
-    bool isOpen() const { return db != nullptr; }
+    // False once closed, and once the session was lost: every call that
+    // fails looks at the connection's status, and a connection the server
+    // dropped marks the session lost, tells the notice hook and raises the
+    // lost-connection error (connection_messages.h) from then on.
+    bool isOpen() const { return db != nullptr && !lost; }
 
     // Catalog
     bool isSchema(const QString& upperName) const override;
@@ -81,6 +85,11 @@ public:
                  const std::vector<unsigned>& types = {});
     void runRaw(const char* sql);
     QString lastError() const;
+    // Raises the error of a failed call: the server's message, or the
+    // lost-connection error when the connection is gone (marking it lost).
+    [[noreturn]] void raise(const pg_result* r, bool committing = false);
+    // Raises unless the session can still run statements.
+    void checkUsable() const;
 
     // Server-side prepared statements of this session. sessionNumber() changes with
     // every open and close: a name recorded under another value no longer
@@ -120,6 +129,8 @@ public:
     void restoreSession();
 
     pg_conn* db = nullptr;
+    bool lost = false;
+    data::DriverNoticeHook notice;
     PgOptions options;
     PgSession session;
     QString user;
@@ -139,6 +150,7 @@ private:
     quint64 statementNames_ = 0;
     std::vector<QByteArray> unusedStatements_;  // waiting for the end of a transaction
     void deallocateUnused() noexcept;
+    void markLost() noexcept;
 };
 
 // A statement for any Oracle text: query, DML, DDL, command, COMMIT, block.

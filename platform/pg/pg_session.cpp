@@ -64,7 +64,7 @@ void PgSession::callProcedure(const QString& name, const std::vector<QVariant>& 
 
 void PgSession::commit()
 {
-    if (!conn_.db) throw EDatabaseError(QStringLiteral("Connection is not open"));
+    conn_.checkUsable();
     if (!serverInTransaction(conn_.db)) return;
     // An explicit transaction is committed by whoever started it: the
     // routines it calls may commit their own work, but that work stays part
@@ -77,6 +77,7 @@ void PgSession::commit()
 
 void PgSession::rollback()
 {
+    if (conn_.lost) return;  // the transaction went with the session
     if (!conn_.db) throw EDatabaseError(QStringLiteral("Connection is not open"));
     if (!serverInTransaction(conn_.db)) return;
     conn_.rollback();

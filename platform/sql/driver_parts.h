@@ -7,8 +7,9 @@
 // session.
 //
 // `Conn` has open(params), close(), isOpen(), the explicit transaction calls,
-// a `db` handle (null when closed), and acquire(text) / giveBack(text, st)
-// over its data::StatementCache (whose header has the caching policy).
+// a `db` handle (null when closed), a `notice` hook (data::DriverNoticeHook)
+// and acquire(text) / giveBack(text, st) over its data::StatementCache
+// (whose header has the caching policy).
 #include "platform/data/driver.h"
 #include "platform/data/errors.h"
 #include "platform/sql/extensions.h"
@@ -36,6 +37,7 @@ public:
     {
         close();
         auto conn = std::make_shared<Conn>(options_);
+        conn->notice = notice_;
         conn->open(params);
         conn_ = std::move(conn);
     }
@@ -47,6 +49,11 @@ public:
         }
     }
     bool isOpen() const override { return conn_ && conn_->isOpen(); }
+    void setNoticeHook(data::DriverNoticeHook hook) override
+    {
+        notice_ = std::move(hook);
+        if (conn_) conn_->notice = notice_;
+    }
     std::unique_ptr<data::DriverStatement> prepare(const QString& oracleText) override { return make_(conn(), oracleText); }
     void startTransaction() override { conn()->startTransaction(); }
     void commit() override { conn()->commit(); }
@@ -62,6 +69,7 @@ private:
     Options options_;
     MakeStatement make_;
     std::shared_ptr<Conn> conn_;
+    data::DriverNoticeHook notice_;
 };
 
 // A statement the driver runs itself: no rows, no engine statement of its own.

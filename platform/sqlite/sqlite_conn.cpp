@@ -5,6 +5,7 @@
 // messages get Oracle's wording (ORA-00942, ORA-00001, ...).
 #include "platform/sqlite/sqlite_conn.h"
 
+#include "platform/data/connection_messages.h"
 #include "platform/data/errors.h"
 #include "platform/sql/statement_shape.h"
 #include "platform/sql/tokenizer.h"
@@ -13,6 +14,10 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <thread>
 
 namespace arven::sql {
 
@@ -72,7 +77,8 @@ void SqliteConn::open(const data::ConnectionParams& params)
     db = handle;
     try {
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, 10000);
+        sqlite3_busy_handler(
+            db, [](void* self, int attempt) { return static_cast<SqliteConn*>(self)->waitForLock(attempt) ? 1 : 0; }, this);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         execRaw("PRAGMA journal_mode=WAL");
@@ -194,13 +200,47 @@ void SqliteConn::execRaw(const char* sql)
     if (rc != SQLITE_OK) {
         const QString msg = fromUtf8(err);
         sqlite3_free(err);
+        if ((rc & 0xff) == SQLITE_BUSY) throw EDatabaseError(errorMessage(rc));
         throw EDatabaseError(oracleMessage(msg));
     }
+}
+
+bool SqliteConn::waitForLock(int attempt)
+{
+    using namespace std::chrono;
+    const steady_clock::time_point now = steady_clock::now();
+    if (attempt == 0) {
+        lockWaitStart_ = now;
+        lockNoticed_ = false;
+        lockGaveUp_ = false;
+    }
+    const auto waited = now - lockWaitStart_;
+    if (waited >= options.lockWaitLimit) {
+        lockGaveUp_ = true;
+        return false;
+    }
+    if (!lockNoticed_ && waited >= options.lockNoticeAfter) {
+        lockNoticed_ = true;
+        if (notice) try {
+                notice(data::DriverNotice::WaitingForLock);
+            } catch (...) {
+            }
+    }
+    // 1, 2, 4 ... 32 ms, with a little jitter so that two waiting stations
+    // do not keep trying in step; kept short so that a waiting station is
+    // not outrun by one that releases and takes the lock again.
+    const int cap = 1 << std::min(attempt, 5);
+    std::this_thread::sleep_for(milliseconds(cap / 2 + QRandomGenerator::global()->bounded(cap / 2 + 1)));
+    return true;
 }
 
 QString SqliteConn::errorMessage(int rc) const
 {
     QString msg = db ? fromUtf8(sqlite3_errmsg(db)) : fromUtf8(sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_BUSY && lockGaveUp_) {
+        const auto limit = std::chrono::duration_cast<std::chrono::seconds>(options.lockWaitLimit + std::chrono::milliseconds(999));
+        return data::lockWaitGivenUpError(static_cast<int>(std::max<qint64>(1, limit.count())));
+    }
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         return QStringLiteral("ORA-00054: resource busy (database is locked: %1)").arg(msg);
     return oracleMessage(msg);

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <chrono>
 #include <memory>
 
 struct sqlite3;
@@ -57,6 +58,12 @@ public:
     [[noreturn]] void raise(int rc, const QString& context = {}) const;
     QString errorMessage(int rc) const;
 
+    // The busy handler: waits for another station's write lock with a short,
+    // growing sleep (so a released lock is taken at once and a long wait
+    // costs little), tells the notice hook once per wait after
+    // options.lockNoticeAfter, gives up after options.lockWaitLimit.
+    bool waitForLock(int attempt);
+
     // Statements of the session, borrowed from its cache (statement_cache.h).
     std::unique_ptr<data::DriverStatement> acquire(const QString& oracleText);
     void giveBack(const QString& oracleText, std::unique_ptr<data::DriverStatement> st);
@@ -78,6 +85,7 @@ public:
     QDateTime readClock() const;
 
     sqlite3* db = nullptr;
+    data::DriverNoticeHook notice;
     SqliteOptions options;
     std::shared_ptr<const Extensions> extensions;
     SqliteSession session;
@@ -99,6 +107,9 @@ private:
     sqlite3_stmt* skipStmt_ = nullptr;
     QHash<QString, qint64> currvals_;
     data::StatementCache statements_{data::StatementCache::kSessionCapacity};
+    std::chrono::steady_clock::time_point lockWaitStart_;
+    bool lockNoticed_ = false;
+    bool lockGaveUp_ = false;  // the last wait ran out (its error names the limit)
 };
 
 // A statement on a connection: the translated SQLite statements.

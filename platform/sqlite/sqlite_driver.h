@@ -5,6 +5,7 @@
 #include "platform/sql/extensions.h"
 
 #include <QDateTime>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,11 @@ struct SqliteOptions {
     // a database ask for it; every other open needs an existing file, so a
     // mistyped name is an error and leaves no stray file behind.
     bool createMissing = false;
+    // Waiting for the file's write lock while another station writes: the
+    // operator is told after `lockNoticeAfter`, and the action gives up after
+    // `lockWaitLimit` (a station that holds the lock that long is stuck).
+    std::chrono::milliseconds lockNoticeAfter{3000};
+    std::chrono::milliseconds lockWaitLimit{120000};
 };
 
 std::unique_ptr<data::Driver> makeSqliteDriver(SqliteOptions options = {});
