@@ -22,12 +22,13 @@
 namespace arven::eartag_testing {
 namespace {
 
-enum class Fault { KillBetween, KillDuring, RestartBetween, RestartDuring };
+enum class Fault { KillBetween, KillDuring, KillInTheRowUpdate, RestartBetween, RestartDuring };
 
 QString faultName(Fault f)
 {
     switch (f) {
     case Fault::KillBetween: return QStringLiteral("KillBetweenPosts");
+    case Fault::KillInTheRowUpdate: return QStringLiteral("KillInTheRowUpdateAfterTheRulesWrote");
     case Fault::KillDuring: return QStringLiteral("KillDuringThePost");
     case Fault::RestartBetween: return QStringLiteral("RestartBetweenPosts");
     case Fault::RestartDuring: return QStringLiteral("RestartDuringThePost");
@@ -128,18 +129,23 @@ protected:
                                       .arg(db));
     }
 
-    // The first anomaly the post inserts kills its own session (once: a
-    // sequence is not rolled back with it). The function runs as the
-    // cluster's superuser, whose backend the suite's role may not signal.
     void killWithinTheNextAnomalyInsert()
+    {
+        killWithinTheNext(QStringLiteral("INSERT ON \"ARVEN_PEC\".\"HISTORICO_ANOMALIA\""));
+    }
+    // The first statement of `event` ("UPDATE OF ... ON ...") kills its own
+    // session (once: a sequence is not rolled back with it). The function
+    // runs as the cluster's superuser, whose backend the suite's role may
+    // not signal.
+    void killWithinTheNext(const QString& event)
     {
         testing_pg::execOn(file_, QStringLiteral(
             "CREATE SEQUENCE public.kill_once;"
             "CREATE FUNCTION public.kill_own_backend() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$"
             "BEGIN IF nextval('public.kill_once') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
             "PERFORM pg_sleep(5); END IF; RETURN NEW; END $$;"
-            "CREATE TRIGGER kill_own_backend BEFORE INSERT ON \"ARVEN_PEC\".\"HISTORICO_ANOMALIA\" "
-            "FOR EACH ROW EXECUTE FUNCTION public.kill_own_backend();"));
+            "CREATE TRIGGER kill_own_backend BEFORE %1 "
+            "FOR EACH ROW EXECUTE FUNCTION public.kill_own_backend();").arg(event));
     }
 
     static inline PrivateCluster* cluster_ = nullptr;
@@ -159,6 +165,11 @@ TEST_P(ConnectionLossWindowTest, TheEditSurvivesAndThePostAfterReconnectingStore
     case Fault::KillBetween: killSession(); break;
     case Fault::RestartBetween: ASSERT_TRUE(cluster_->restart()); break;
     case Fault::KillDuring: killWithinTheNextAnomalyInsert(); break;
+    // The row itself is written after the rules' anomalies, by the post's
+    // after-event: the rules' writes must go with it.
+    case Fault::KillInTheRowUpdate:
+        killWithinTheNext(QStringLiteral("UPDATE OF \"CRACHA\" ON \"ARVEN_PEC\".\"REGISTRO_ABATE\""));
+        break;
     case Fault::RestartDuring:
         previous = Global_Library->DBXConnection.setTraceHook([&](const data::TraceEntry&) {
             if (restarted) return;
@@ -183,7 +194,7 @@ TEST_P(ConnectionLossWindowTest, TheEditSurvivesAndThePostAfterReconnectingStore
     // Cut short during the post: not done, and said so; the row still in
     // editing with the operator's values. (Between posts the post may find
     // the session gone before it wrote anything, and start on a new one.)
-    const bool during = fault == Fault::KillDuring || fault == Fault::RestartDuring;
+    const bool during = fault == Fault::KillDuring || fault == Fault::KillInTheRowUpdate || fault == Fault::RestartDuring;
     if (during) {
         EXPECT_FALSE(error.isEmpty());
     }
@@ -224,7 +235,8 @@ TEST_P(ConnectionLossWindowTest, TheEditSurvivesAndThePostAfterReconnectingStore
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ConnectionLossWindowTest,
-                         ::testing::Values(Fault::KillBetween, Fault::KillDuring, Fault::RestartBetween, Fault::RestartDuring),
+                         ::testing::Values(Fault::KillBetween, Fault::KillDuring, Fault::KillInTheRowUpdate, Fault::RestartBetween,
+                                           Fault::RestartDuring),
                          [](const ::testing::TestParamInfo<Fault>& i) { return faultName(i.param).toStdString(); });
 
 }  // namespace
