@@ -394,6 +394,12 @@ void TF_ManutencaoBrincosDetalhe::cds_HistoricoAnomaliaAfterPost(data::ClientDat
             action.rollback();
             vInserindoEmMultiplosRegistrosAnomalias = false;
             showStoredAnimal();
+            // The dataset puts the operator's row back open, to be saved
+            // again: the animal cannot change under it.
+            if (!vInserindoVariasAnomalia) {
+                cxGridGTA->setEnabled(false);
+                Panel2->setEnabled(false);
+            }
         }
         throw;
     }

@@ -106,8 +106,9 @@ void TF_ManutencaoBrincosDetalhe::cds_OcorrenciaQualidadeAfterPost(data::ClientD
     cxGridGTA->setEnabled(true);
     Panel2->setEnabled(true);
     // Every change the list holds is stored, or none: a row the server
-    // refuses leaves the others unsaved too, and the list shows again what
-    // is stored (the row can be entered anew).
+    // refuses leaves the others unsaved too. The list is read again from
+    // what is stored, and the dataset then puts the operator's row back as
+    // it was entered, to be saved again.
     data::ActionTransaction action(*mainConnection());
     try {
         if (repeatedOccurrence_)
@@ -124,6 +125,11 @@ void TF_ManutencaoBrincosDetalhe::cds_OcorrenciaQualidadeAfterPost(data::ClientD
                 CarregaOcorrencias();
             } catch (...) {
                 // The save's own error is the one to tell.
+            }
+            // The row comes back open: the animal cannot change under it.
+            if (!vInserindoVariasAnomalia) {
+                cxGridGTA->setEnabled(false);
+                Panel2->setEnabled(false);
             }
         }
         throw;

@@ -593,14 +593,19 @@ TEST_P(AnomalyInsertionFaults, LeaveEveryRowAsItWasAndTheSameEntryThenStoresOnce
     EXPECT_TRUE(dialogs.records()[0].text.contains(QStringLiteral("injected fault"))) << dialogs.records()[0].text.toStdString();
     EXPECT_FALSE(conn.inTransaction());
     EXPECT_EQ(testing_backend::rowDifferences(before, testing_backend::databaseRows(conn)), QString());
-    // The tab shows what is stored, on the same animal.
+    // On the same animal, the entry still open as the operator typed it,
+    // beside what is stored.
     EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asInteger(), 41);
-    EXPECT_EQ(listOf(*w.cds_HistoricoAnomalia, "MOTIVO_DESCLASSIFICACAO"), QStringList{QStringLiteral("HEM")});
-    EXPECT_TRUE(w.cxGridGTA->isEnabled());
+    EXPECT_EQ(w.cds_HistoricoAnomalia->state(), data::DataSetState::Insert);
+    EXPECT_EQ(w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).asString(), QStringLiteral("TODOS"));
+    EXPECT_EQ(w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).asString(), QStringLiteral("CUR"));
+    EXPECT_FALSE(w.cxGridGTA->isEnabled());
 
+    // Saved again without the fault: stored once.
     fault.clear();
     dialogs.clear();
-    addPenAnomaly();
+    w.SpeedButton1->click();
+    EXPECT_TRUE(w.cxGridGTA->isEnabled());
     EXPECT_TRUE(dialogs.records().empty());
     EXPECT_EQ(anomalies(41), (QStringList{QStringLiteral("HEM|AB|CUR|EX"), QStringLiteral("TODOS|AB|CUR|NE")}));
     EXPECT_EQ(rows(QStringLiteral("SELECT ID_DIA, MOTIVO_DESCLASSIFICACAO FROM ARVEN_PEC.HISTORICO_ANOMALIA_DIA")),

@@ -171,8 +171,9 @@ TEST_F(Occurrences, TheTabReadsItsListsAgainWhenActivated)
     EXPECT_EQ(w.cds_OcorrenciaQualidade->recordCount(), 2);
 }
 
-// A save the server refuses stores nothing and says so once; the list
-// shows what is stored, and the same entry then stores once.
+// A save the server refuses stores nothing and says so once; the entry
+// stays open as the operator typed it (the animal held under it), and saved
+// again it stores once.
 TEST_F(Occurrences, ARefusedSaveStoresNothingAndTheSameEntryThenStoresOnce)
 {
     TF_ManutencaoBrincosDetalhe& w = openOn(43, {kCont});
@@ -190,11 +191,19 @@ TEST_F(Occurrences, ARefusedSaveStoresNothingAndTheSameEntryThenStoresOnce)
     EXPECT_TRUE(dialogs.records()[0].text.contains(QStringLiteral("injected fault")));
     EXPECT_FALSE(conn.inTransaction());
     EXPECT_EQ(testing_backend::rowDifferences(before, testing_backend::databaseRows(conn)), QString());
-    EXPECT_EQ(w.cds_OcorrenciaQualidade->recordCount(), 0);
-    EXPECT_EQ(w.cds_OcorrenciaQualidade->changeCount(), 0);
+    data::ClientDataSet& oc = *w.cds_OcorrenciaQualidade;
+    EXPECT_EQ(oc.state(), data::DataSetState::Insert);
+    EXPECT_EQ(oc.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).asInteger(), 2);
+    EXPECT_EQ(oc.fieldByName(QStringLiteral("BANDA")).asString(), QStringLiteral("A"));
+    EXPECT_EQ(oc.changeCount(), 0);
+    EXPECT_FALSE(w.cxGridGTA->isEnabled());
 
     fault.clear();
-    add("A", 0);
+    dialogs.clear();
+    w.btnSalvarOcorrencia->click();
+    EXPECT_TRUE(dialogs.records().empty());
+    EXPECT_EQ(oc.state(), data::DataSetState::Browse);
+    EXPECT_TRUE(w.cxGridGTA->isEnabled());
     EXPECT_EQ(occurrences(43), QStringList{QStringLiteral("CONT|A")});
     expectLoopEndedOn(43);
 }
