@@ -32,7 +32,6 @@ TEST_P(DiaConsistency, RecordsOrRemovesTheDiaMotivesAndSetsTheLeadingOne)
               QStringList{c.record});
 }
 
-const QString kHem = QStringLiteral("HEM|AB|CUR|EX");
 QString dia(const char* motive) { return QStringLiteral("%1|AB|CAL|NE").arg(QString::fromLatin1(motive)); }
 QString anomalyRow(int id, int animal, const char* motive)
 {

@@ -42,17 +42,9 @@ struct WholePostCase {
 
 void PrintTo(const WholePostCase& c, std::ostream* os) { *os << c.name; }
 
-const QString kHem = QStringLiteral("HEM|AB|CUR|EX");
 const QString kRecord = QStringLiteral(
     "SELECT ID_TIPIFICACAO, ID_TIPIFICACAO_B, NUMERO_BRINCO, SEXO, MOTIVO_DESCLASSIFICACAO, ULTIMO_PONTO_ATUALIZADO, "
     "RESULTADO_CLASSIFICACAO FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1");
-// Animal 41 on typification 3 with its DIF01 anomaly on both bands.
-const QStringList kOnCondemned{
-    QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_TIPIFICACAO = 3, ID_TIPIFICACAO_B = 3 WHERE ID_REGISTRO_ABATE = 41"),
-    QStringLiteral("INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, "
-                   "RESULTADO_CLASSIFICACAO, PONTO_CONTROLE, BANDA, MANUAL) VALUES (90, 41, 'DIF01', 'NE', 'DIF', 'A', 0)"),
-    QStringLiteral("INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, "
-                   "RESULTADO_CLASSIFICACAO, PONTO_CONTROLE, BANDA, MANUAL) VALUES (91, 41, 'DIF01', 'NE', 'DIF', 'B', 0)")};
 // A classification result no classification gives: the classification's
 // own write is the one that changes it.
 const QString kUnclassified =

@@ -120,15 +120,6 @@ TEST_P(PostingDestination, RemovesTheOldAnomalyRecordsTheNewOneAndMovesTheWeighi
     EXPECT_EQ(detail->cds_Brincos->changeCount(), 0);
 }
 
-const QString kHem = QStringLiteral("HEM|AB|CUR|EX");
-// Animal 41 already on typification 3 with its DIF01 anomaly on both bands.
-const QStringList kOnCondemned{
-    QStringLiteral("UPDATE ARVEN_PEC.REGISTRO_ABATE SET ID_TIPIFICACAO = 3, ID_TIPIFICACAO_B = 3 WHERE ID_REGISTRO_ABATE = 41"),
-    QStringLiteral("INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, "
-                   "RESULTADO_CLASSIFICACAO, PONTO_CONTROLE, BANDA, MANUAL) VALUES (90, 41, 'DIF01', 'NE', 'DIF', 'A', 0)"),
-    QStringLiteral("INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, "
-                   "RESULTADO_CLASSIFICACAO, PONTO_CONTROLE, BANDA, MANUAL) VALUES (91, 41, 'DIF01', 'NE', 'DIF', 'B', 0)")};
-
 INSTANTIATE_TEST_SUITE_P(
     Bands, PostingDestination,
     ::testing::Values(

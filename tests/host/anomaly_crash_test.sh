@@ -14,10 +14,6 @@ trap '[ -n "$host_pid" ] && kill -9 "$host_pid" 2>/dev/null; demo_plant_drop; rm
 export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
 fail() { echo "FAIL: $*"; exit 1; }
 demo_plant "$work" "$BIN"
-# Reads through arven-sql, so that one dialect serves both engines.
-q() { "$BIN/tools/arven-sql/arven-sql" "$DB" -e "$1" | tail -n +2; }
-# The embedded file's own check; the server keeps its pages itself.
-sound() { [ "${DEMO_NAME:-}" ] || [ "$(sqlite3 -cmd ".timeout 5000" "$DB" 'PRAGMA integrity_check')" = ok ]; }
 
 # Lot 26 (today, tracked, open, Europe) gets 300 more animals after its own
 # 40, copied from its first one with ids from 100000, no DIA and their own

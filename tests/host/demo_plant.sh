@@ -29,3 +29,10 @@ demo_plant_drop() {
   [ -n "${DEMO_NAME:-}" ] || return 0
   psql "$DEMO_ADMIN" -qc "DROP DATABASE IF EXISTS $DEMO_NAME WITH (FORCE)" >/dev/null 2>&1
 }
+
+# Reads the plant through arven-sql (one dialect for both engines), without
+# the header line.
+q() { "$BIN/tools/arven-sql/arven-sql" "$DB" -e "$1" | tail -n +2; }
+
+# The embedded file's own check; the server keeps its pages itself.
+sound() { [ "${DEMO_NAME:-}" ] || [ "$(sqlite3 -cmd ".timeout 5000" "$DB" 'PRAGMA integrity_check')" = ok ]; }

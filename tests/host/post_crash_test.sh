@@ -17,8 +17,6 @@ trap '[ -n "$host_pid" ] && kill -9 "$host_pid" 2>/dev/null; demo_plant_drop; rm
 export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
 fail() { echo "FAIL: $*"; exit 1; }
 demo_plant "$work" "$BIN"
-q() { "$BIN/tools/arven-sql/arven-sql" "$DB" -e "$1" | tail -n +2; }
-sound() { [ "${DEMO_NAME:-}" ] || [ "$(sqlite3 -cmd ".timeout 5000" "$DB" 'PRAGMA integrity_check')" = ok ]; }
 
 # The first animal of lot 26 (today, tracked, open, Europe): the lot list's
 # second row, the detail's first.
