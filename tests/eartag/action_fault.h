@@ -10,34 +10,14 @@
 
 namespace arven::eartag_testing {
 
+using testing_backend::InjectedFault;
+
 // `NEW.COLUMN = value` (or OLD) in the engine's own trigger SQL.
 inline QString rowIs(const char* row, const char* column, int value)
 {
-    const bool pg = testing_backend::engineUnderTest() == testing_backend::Backend::Postgres;
-    return QString::fromLatin1(pg ? "%1.\"%2\" = %3" : "%1.%2 = %3").arg(QLatin1String(row), QLatin1String(column)).arg(value);
+    return QStringLiteral("%1 = %2")
+        .arg(testing_backend::triggerColumn(testing_backend::engineUnderTest(), QLatin1String(row), QLatin1String(column)))
+        .arg(value);
 }
-
-class InjectedFault {
-public:
-    InjectedFault(const QString& database, const QString& table, const QString& event, const QString& when = {})
-        : database_(database), table_(table), event_(event)
-    {
-        testing_backend::injectFault(testing_backend::engineUnderTest(), database_, table_, event_, when);
-    }
-    ~InjectedFault() { clear(); }
-    InjectedFault(const InjectedFault&) = delete;
-    InjectedFault& operator=(const InjectedFault&) = delete;
-
-    void clear()
-    {
-        if (cleared_) return;
-        cleared_ = true;
-        testing_backend::clearFault(testing_backend::engineUnderTest(), database_, table_, event_);
-    }
-
-private:
-    QString database_, table_, event_;
-    bool cleared_ = false;
-};
 
 }  // namespace arven::eartag_testing

@@ -8,6 +8,8 @@
 #include "tests/support/database_rows.h"
 #include "tests/support/plant_copies.h"
 
+#include <optional>
+
 namespace arven::eartag_testing {
 namespace {
 
@@ -17,9 +19,8 @@ using testing_backend::Backend;
 // A condition on the row being written, in the engine's own SQL.
 QString newColumn(const char* column, const char* test)
 {
-    const bool pg = testing_backend::engineUnderTest() == Backend::Postgres;
-    return QStringLiteral("NEW.%1 %2").arg(pg ? QStringLiteral("\"%1\"").arg(QLatin1String(column)) : QLatin1String(column),
-                                          QLatin1String(test));
+    return testing_backend::triggerColumn(testing_backend::engineUnderTest(), QStringLiteral("NEW"), QLatin1String(column))
+           + QLatin1Char(' ') + QLatin1String(test);
 }
 
 struct Fault {
@@ -56,22 +57,15 @@ class WholePost : public LotDetailPostingTest, public ::testing::WithParamInterf
 protected:
     void TearDown() override
     {
-        if (faulted_) testing_backend::clearFault(testing_backend::engineUnderTest(), file_, table_, event_);
+        fault_.reset();
         LotDetailPostingTest::TearDown();
     }
     void inject(const Fault& f)
     {
-        table_ = QString::fromLatin1(f.table);
-        event_ = QString::fromLatin1(f.event);
-        testing_backend::injectFault(testing_backend::engineUnderTest(), file_, table_, event_,
-                                     f.column ? newColumn(f.column, f.test) : QString());
-        faulted_ = true;
+        fault_.emplace(file_, QString::fromLatin1(f.table), QString::fromLatin1(f.event),
+                       f.column ? newColumn(f.column, f.test) : QString());
     }
-    void clear()
-    {
-        testing_backend::clearFault(testing_backend::engineUnderTest(), file_, table_, event_);
-        faulted_ = false;
-    }
+    void clear() { fault_.reset(); }
     // The operator's anomaly row, left in the tab of animal 43.
     void typeAnomalyRow()
     {
@@ -93,8 +87,7 @@ protected:
         return {};
     }
 
-    QString table_, event_;
-    bool faulted_ = false;
+    std::optional<testing_backend::InjectedFault> fault_;
 };
 
 TEST_P(WholePost, AFaultAtAnyWriteUndoesAllOfItAndTheSamePostStoresItOnce)

@@ -6,11 +6,13 @@
 #include "tests/support/database_rows.h"
 
 #include <gmock/gmock.h>
+#include <optional>
 
 namespace arven::eartag_testing {
 namespace {
 
 using testing_backend::databaseRows;
+using testing_backend::InjectedFault;
 using testing_backend::rowDifferences;
 
 const QString kHistory = QStringLiteral("ARVEN_PEC.HISTORICO_SEQ_REGISTRO_ABATE");
@@ -21,7 +23,7 @@ TEST_F(SequenceActions, AMoveRefusedHalfWayChangesNothing)
 {
     TF_ManutencaoBrincosDetalhe& w = openOn(42);
     const auto before = databaseRows(Global_Library->DBXConnection);
-    testing_backend::injectFault(testing_backend::engineUnderTest(), file_, kHistory, QStringLiteral("INSERT"));
+    std::optional<InjectedFault> fault(std::in_place, file_, kHistory, QStringLiteral("INSERT"));
     // The routine writes both numbers, then its history rows: the first of
     // those is refused.
     try {
@@ -34,7 +36,7 @@ TEST_F(SequenceActions, AMoveRefusedHalfWayChangesNothing)
     EXPECT_EQ(rowDifferences(before, databaseRows(Global_Library->DBXConnection)), QString());
 
     // The same move without the fault.
-    testing_backend::clearFault(testing_backend::engineUnderTest(), file_, kHistory, QStringLiteral("INSERT"));
+    fault.reset();
     w.b_RetardaSeq->Click();
     EXPECT_EQ(animalsOfLot(), (QStringList{QStringLiteral("41|1"), QStringLiteral("42|3"), QStringLiteral("43|2")}));
 }
@@ -44,11 +46,10 @@ TEST_F(SequenceActions, AReorganisationOrUndoRefusedHalfWayChangesNothing)
     clock_.set(at(kYesterday, 8));
     loginSupervisor();
     TF_ManutencaoBrincos& w = open();
-    const auto engine = testing_backend::engineUnderTest();
     data::Connection& c = Global_Library->DBXConnection;
 
     const auto before = databaseRows(c);
-    testing_backend::injectFault(engine, file_, kHistory, QStringLiteral("INSERT"));
+    std::optional<InjectedFault> fault(std::in_place, file_, kHistory, QStringLiteral("INSERT"));
     dialogs.expect(QStringLiteral("Deseja reorganizar toda a sequência de abate do dia: 12/12/2024?"), ui::mrYes);
     dialogs.expectAny();
     w.b_Reorganizar->click();
@@ -58,13 +59,13 @@ TEST_F(SequenceActions, AReorganisationOrUndoRefusedHalfWayChangesNothing)
 
     // Reorganised for real, then an undo whose last write (marking the
     // history rows undone) is refused.
-    testing_backend::clearFault(engine, file_, kHistory, QStringLiteral("INSERT"));
+    fault.reset();
     dialogs.expect(QStringLiteral("Deseja reorganizar toda a sequência de abate do dia: 12/12/2024?"), ui::mrYes)
         .expect(QStringLiteral("Sequência organizada com sucesso!"), ui::mrOk, ui::DialogType::Warning);
     w.b_Reorganizar->click();
     const auto reorganised = databaseRows(c);
     ASSERT_NE(rowDifferences(before, reorganised), QString());
-    testing_backend::injectFault(engine, file_, kHistory, QStringLiteral("UPDATE"));
+    fault.emplace(file_, kHistory, QStringLiteral("UPDATE"));
     w.B_Localiza->click();
     dialogs.expect(QStringLiteral("Deseja Desfazer a reorganização de toda a sequência do abate do dia: 12/12/2024?"), ui::mrYes);
     dialogs.expectAny();

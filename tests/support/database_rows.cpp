@@ -4,6 +4,7 @@
 #include "platform/data/value.h"
 #include "platform/server/schema.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/plant_copies.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -134,6 +135,24 @@ void clearFault(Backend engine, const QString& database, const QString& table, c
         testing_pg::execOn(database, QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2;").arg(name, quotedTable(engine, table)));
     else
         execSqlite(database, QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(name));
+}
+
+QString triggerColumn(Backend engine, const QString& row, const QString& column)
+{
+    return engine == Backend::Postgres ? QStringLiteral("%1.\"%2\"").arg(row, column) : QStringLiteral("%1.%2").arg(row, column);
+}
+
+InjectedFault::InjectedFault(const QString& database, const QString& table, const QString& event, const QString& when)
+    : database_(database), table_(table), event_(event)
+{
+    injectFault(engineUnderTest(), database_, table_, event_, when);
+}
+
+void InjectedFault::clear()
+{
+    if (cleared_) return;
+    cleared_ = true;
+    clearFault(engineUnderTest(), database_, table_, event_);
 }
 
 }  // namespace arven::testing_backend

@@ -33,4 +33,23 @@ void injectFault(Backend engine, const QString& database, const QString& table, 
                  const QString& when = {});
 void clearFault(Backend engine, const QString& database, const QString& table, const QString& event);
 
+// `ROW.COLUMN` (ROW "NEW" or "OLD") as the engine's trigger SQL names it,
+// for a fault's `when`.
+QString triggerColumn(Backend engine, const QString& row, const QString& column);
+
+// A fault that stands while the object lives (or until clear()), on the
+// engine the test program runs on (engineUnderTest()).
+class InjectedFault {
+public:
+    InjectedFault(const QString& database, const QString& table, const QString& event, const QString& when = {});
+    ~InjectedFault() { clear(); }
+    InjectedFault(const InjectedFault&) = delete;
+    InjectedFault& operator=(const InjectedFault&) = delete;
+    void clear();
+
+private:
+    QString database_, table_, event_;
+    bool cleared_ = false;
+};
+
 }  // namespace arven::testing_backend
