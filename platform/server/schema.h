@@ -18,6 +18,11 @@ QStringList schemaStatements();
 // (server_functions_pg.cpp); a PostgreSQL database gets them with its schema.
 QString postgresServerFunctions();
 
+// Who may do what on a PostgreSQL plant (server_rights_pg.cpp): the group
+// roles, the owner of every object, the groups' grants. Run by the plant's
+// creator after the schema and the server functions.
+QString postgresRightsScript();
+
 // Runs the schema on an open connection to an empty database.
 void createSchema(data::Connection& connection);
 
