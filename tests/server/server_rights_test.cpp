@@ -2,6 +2,8 @@
 // connects on its own with its own password, as a script or psql would,
 // and tries what it may not do. Every attempt is refused by the server (or
 // reads no rows); what the login may do still works.
+#include "platform/data/errors.h"
+#include "platform/pg/pg_driver.h"
 #include "platform/server/demo_plant.h"
 #include "platform/server/rights_messages.h"
 #include "platform/server/schema.h"
@@ -372,6 +374,30 @@ TEST_F(ServerRights, AttemptsThroughADirectConnection)
             EXPECT_TRUE(o.message.startsWith(c.a.refusal)) << o.message.toStdString();
         }
     }
+}
+
+// Through the module's own connection, a refusal reaches the operator as
+// Oracle's insufficient privileges: the server's own refusal under that
+// number, a refusal of the rights' triggers in their own words.
+TEST_F(ServerRights, RefusalsReachTheStationAsInsufficientPrivileges)
+{
+    const auto refusalTo = [&](const char* login, const QString& sql) {
+        QUrl url(address_);
+        url.setUserName(QLatin1String(login));
+        url.setPassword(testPassword(QLatin1String(login)));
+        data::Connection c(pg::pgDriverFactory());
+        c.params().set(QStringLiteral("Database"), url.toString());
+        c.open();
+        try {
+            c.execSQL(sql);
+        } catch (const EDatabaseError& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    EXPECT_TRUE(refusalTo("CONSULTA", QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT"))
+                    .startsWith(QStringLiteral("ORA-01031: privilégios insuficientes (permission denied")));
+    EXPECT_EQ(refusalTo("OPERADOR", QStringLiteral("DELETE ARVEN_PEC.REGISTRO_ABATE WHERE 1 = 0")), QString::fromUtf8(rights::kNoDelete));
 }
 
 // The same server through psql, as an operator at a terminal would use it
