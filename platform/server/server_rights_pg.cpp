@@ -68,10 +68,14 @@ REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 DO $d$ BEGIN EXECUTE format('REVOKE CREATE ON DATABASE %I FROM PUBLIC', current_database()); END $d$;
 
 -- The companies the session's login may work for. Read through a
--- sub-select in the policies, so that it runs once per statement.
+-- sub-select in the policies, so that it runs once per statement. A plain
+-- SQL function the server inlines there: the login reads its own rows of
+-- LOGIN_COMPANY (its policy below) and the names are qualified, so it
+-- needs neither the owner's rights nor a search_path of its own, which
+-- would make every call a function call.
 CREATE OR REPLACE FUNCTION "ARVEN".arven_login_companies() RETURNS numeric[]
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
-$f$ SELECT coalesce(array_agg(CAST(c."CODIGO_EMPRESA" AS numeric)), CAST('{}' AS numeric[]))
+LANGUAGE sql STABLE AS
+$f$ SELECT coalesce(pg_catalog.array_agg(CAST(c."CODIGO_EMPRESA" AS numeric)), CAST('{}' AS numeric[]))
       FROM "ARVEN"."LOGIN_COMPANY" c WHERE c."USERNAME" = session_user $f$;
 
 -- The login's restrictions and employee flags. A login without an account
@@ -224,6 +228,26 @@ GRANT INSERT, UPDATE ON "ARVEN_PEC"."HISTORICO_SEQ_REGISTRO_ABATE" TO arven_user
 GRANT UPDATE ("DESCLASSIFICADO", "MOTIVO_DESCLASSIFICACAO") ON "ARVEN_PEC"."DIA" TO arven_user;
 GRANT UPDATE ("ID_TIPIFICACAO_GADO", "ID_TIPIFICACAO_GADO_B") ON "ARVEN_PEC"."CARCACA_PESAGEM" TO arven_user;
 GRANT UPDATE ("DATA_ULTIMA_UTILIZACAO") ON "ARVEN_VEN"."LAYOUT_EXP" TO arven_user;
+
+-- Under a policy the server uses a statement's own condition on a column to
+-- find rows by an index only when the condition's function is LEAKPROOF
+-- (it can tell nothing of a row the policy hides). Every key of the plant
+-- is a NUMBER, and the server does not mark numeric comparison so, though it
+-- raises on no value: without it each lookup by key reads the whole table.
+-- Marked in the plant's own database; it takes a superuser, and a plant made
+-- by a lesser administrator keeps its policies at that cost.
+DO $l$
+DECLARE f text;
+BEGIN
+  IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+    FOREACH f IN ARRAY ARRAY['numeric_eq', 'numeric_ne', 'numeric_lt', 'numeric_le', 'numeric_gt', 'numeric_ge'] LOOP
+      EXECUTE format('ALTER FUNCTION pg_catalog.%I(numeric, numeric) LEAKPROOF', f);
+    END LOOP;
+  ELSE
+    RAISE NOTICE 'numeric comparison left without LEAKPROOF: lookups by key under row-level security read whole tables';
+  END IF;
+END
+$l$;
 
 -- Row-level security by company.
 DO $p$
