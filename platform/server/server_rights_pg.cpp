@@ -216,7 +216,7 @@ GRANT SELECT ON public.session_company TO arven_user, arven_read;
 -- The animals of a lot, their anomalies and occurrences (the detail
 -- window and its blocks), the DIA's disqualification, the weighing's
 -- typification, the sequence history (the sequence routines), the
--- layout's last use (printing).
+-- layout's last use (printing), the log of graphics sent to a printer.
 GRANT INSERT, UPDATE, DELETE ON "ARVEN_PEC"."REGISTRO_ABATE", "ARVEN_PEC"."HISTORICO_ANOMALIA",
       "ARVEN_PEC"."REGISTRO_ABATE_OCORRENCIA" TO arven_user;
 GRANT INSERT, DELETE ON "ARVEN_PEC"."HISTORICO_ANOMALIA_DIA" TO arven_user;
@@ -224,6 +224,7 @@ GRANT INSERT, UPDATE ON "ARVEN_PEC"."HISTORICO_SEQ_REGISTRO_ABATE" TO arven_user
 GRANT UPDATE ("DESCLASSIFICADO", "MOTIVO_DESCLASSIFICACAO") ON "ARVEN_PEC"."DIA" TO arven_user;
 GRANT UPDATE ("ID_TIPIFICACAO_GADO", "ID_TIPIFICACAO_GADO_B") ON "ARVEN_PEC"."CARCACA_PESAGEM" TO arven_user;
 GRANT UPDATE ("DATA_ULTIMA_UTILIZACAO") ON "ARVEN_VEN"."LAYOUT_EXP" TO arven_user;
+GRANT INSERT ON "ARVEN_PCP"."ARQUIVOS_GRF_IMPRESSAO" TO arven_user;
 
 -- Under a policy the server uses a statement's own condition on a column to
 -- find rows by an index only when the condition's function is LEAKPROOF
@@ -306,7 +307,8 @@ BEGIN
       ('ARVEN_PEC', 'DIA', 'INSERT OR UPDATE OR DELETE', 'edit'),
       ('ARVEN_PEC', 'CARCACA_PESAGEM', 'INSERT OR UPDATE OR DELETE', 'edit'),
       ('ARVEN_PEC', 'HISTORICO_SEQ_REGISTRO_ABATE', 'INSERT OR UPDATE OR DELETE', 'sequence'),
-      ('ARVEN_VEN', 'LAYOUT_EXP', 'INSERT OR UPDATE OR DELETE', 'none')) AS v(schema, name, events, flag)
+      ('ARVEN_VEN', 'LAYOUT_EXP', 'INSERT OR UPDATE OR DELETE', 'none'),
+      ('ARVEN_PCP', 'ARQUIVOS_GRF_IMPRESSAO', 'INSERT OR UPDATE OR DELETE', 'none')) AS v(schema, name, events, flag)
   LOOP
     EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I.%I', 'arven_rights_' || lower(replace(t.events, ' ', '_')), t.schema, t.name);
     EXECUTE format('CREATE TRIGGER %I BEFORE %s ON %I.%I FOR EACH STATEMENT EXECUTE FUNCTION "ARVEN".arven_check_statement(%L)',

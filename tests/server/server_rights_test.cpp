@@ -348,6 +348,9 @@ TEST_F(ServerRights, AttemptsThroughADirectConnection)
         {{"OPERADOR", "mark the layout's last use",
           QStringLiteral("UPDATE \"ARVEN_VEN\".\"LAYOUT_EXP\" SET \"DATA_ULTIMA_UTILIZACAO\" = now() WHERE \"ID_LAYOUT_EXP\" = %1").arg(f.layout), {},
           QStringLiteral("1")}, {}},
+        {{"OPERADOR", "log a graphic sent to the printer",
+          QStringLiteral("INSERT INTO \"ARVEN_PCP\".\"ARQUIVOS_GRF_IMPRESSAO\" (\"ID_ARQUIVOS_GRF_IMPRESSAO\", \"ID_ARQUIVOS_GRF\", "
+                         "\"DATA_IMPRESSAO\") VALUES (nextval('\"ARVEN_PCP\".\"SQ_ARQUIVOS_GRF_IMPRESSAO\"'), 1, now())"), {}, QStringLiteral("1")}, {}},
         {{"OPERADOR", "its own restrictions", QStringLiteral("SELECT \"X$ARVEN.PKG_ARVEN.GET_NO_DELETE\"()"), {}, QStringLiteral("1")}, {}},
         {{"OPERADOR", "its company 2", QStringLiteral("SELECT \"X$ARVEN.PERMISSAO_EMPRESA\"(2)"), {}, QStringLiteral("1")}, {}},
         {{"SUPERVISOR", "move a record", move.arg(f.record1, QStringLiteral("0")), {}, QStringLiteral("moved")}, {}},
