@@ -40,6 +40,25 @@ TemplateName templateName(const QString& what)
     return t;
 }
 
+// A test's own tables outside the plant's schemas (public.ETIQUETA_TESTE...)
+// are the stations' to use as the plant's are; the server's own registry of
+// temporary tables stays the owner's.
+void grantTestTables(const QString& address)
+{
+    pg::runServerScript(address, QStringLiteral(R"SQL(
+DO $t$
+DECLARE r record;
+BEGIN
+  FOR r IN SELECT c.oid::regclass AS name FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+            WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v') AND c.relname <> 'ORA$TEMP_TABLES' LOOP
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO arven_user', r.name);
+    EXECUTE format('GRANT SELECT ON %s TO arven_read', r.name);
+  END LOOP;
+END
+$t$;
+)SQL"));
+}
+
 }  // namespace
 
 Backend engineUnderTest()
@@ -64,6 +83,7 @@ void makePlant(const QString& database, const PlantRecipe& recipe)
     setup.hashCost = server::HashCost::Minimal;
     setup.logins = recipe.logins;
     server::createDatabase(database, setup, recipe.fill);
+    if (pg::isPostgresAddress(database)) grantTestTables(database);
 }
 
 void fillCopy(const QString& database, const std::function<void(data::Connection&)>& fill)
@@ -83,7 +103,10 @@ void fillCopy(const QString& database, const std::function<void(data::Connection
     c.close();
     // What the cluster's owner added (a test's own table) is the plant's as
     // the rest: the owner's, with the groups' rights.
-    if (server) pg::runServerScript(database, server::postgresRightsScript());
+    if (server) {
+        pg::runServerScript(database, server::postgresRightsScript());
+        grantTestTables(database);
+    }
 }
 
 PlantCopies::PlantCopies(const QString& what, std::function<void(const QString&)> make, Backend engine)
