@@ -4,6 +4,7 @@
 #include "platform/pg/pg_driver.h"
 #include "platform/sqlite/sqlite_driver.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/test_logins.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -39,6 +40,25 @@ TemplateName templateName(const QString& what)
     return t;
 }
 
+// A test's own tables outside the plant's schemas (public.ETIQUETA_TESTE...)
+// are the stations' to use as the plant's are; the server's own registry of
+// temporary tables stays the owner's.
+void grantTestTables(const QString& address)
+{
+    pg::runServerScript(address, QStringLiteral(R"SQL(
+DO $t$
+DECLARE r record;
+BEGIN
+  FOR r IN SELECT c.oid::regclass AS name FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+            WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v') AND c.relname <> 'ORA$TEMP_TABLES' LOOP
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %s TO arven_user', r.name);
+    EXECUTE format('GRANT SELECT ON %s TO arven_read', r.name);
+  END LOOP;
+END
+$t$;
+)SQL"));
+}
+
 }  // namespace
 
 Backend engineUnderTest()
@@ -48,16 +68,28 @@ Backend engineUnderTest()
 
 void makePlant(const QString& database, const PlantRecipe& recipe)
 {
+    // A login is a role of the whole cluster on PostgreSQL: a second
+    // password for one name would change it under another plant's tests.
+    for (const server::LoginAccount& login : recipe.logins) {
+        const QString known = testPassword(login.username);
+        if (known.isEmpty() || login.password != known)
+            throw std::runtime_error(QStringLiteral("the plant \"%1\" gives the login %2 a password other than "
+                                                    "tests/support/test_logins.h's")
+                                         .arg(recipe.name, login.username)
+                                         .toStdString());
+    }
     server::DatabaseSetup setup;
     setup.rolePassword = recipe.rolePassword;
     setup.hashCost = server::HashCost::Minimal;
     setup.logins = recipe.logins;
     server::createDatabase(database, setup, recipe.fill);
+    if (pg::isPostgresAddress(database)) grantTestTables(database);
 }
 
 void fillCopy(const QString& database, const std::function<void(data::Connection&)>& fill)
 {
-    data::Connection c(pg::isPostgresAddress(database) ? pg::pgDriverFactory() : sql::sqliteDriverFactory());
+    const bool server = pg::isPostgresAddress(database);
+    data::Connection c(server ? pg::pgDriverFactory() : sql::sqliteDriverFactory());
     c.params().set(QStringLiteral("Database"), database);
     c.open();
     c.startTransaction();
@@ -67,6 +99,13 @@ void fillCopy(const QString& database, const std::function<void(data::Connection
     } catch (...) {
         c.rollback();
         throw;
+    }
+    c.close();
+    // What the cluster's owner added (a test's own table) is the plant's as
+    // the rest: the owner's, with the groups' rights.
+    if (server) {
+        pg::runServerScript(database, server::postgresRightsScript());
+        grantTestTables(database);
     }
 }
 
