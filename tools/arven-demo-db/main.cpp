@@ -1,7 +1,10 @@
-// arven-demo-db OUT.db|postgresql://... [--seed N] [--scale S] [--date YYYY-MM-DD]
+// arven-demo-db OUT.db|postgresql://... [--seed N] [--scale S] [--date YYYY-MM-DD] [--passwords FILE]
 // Builds a demo plant database (a new file, or an empty PostgreSQL
-// database), prints the connection text the host hands to the library, and
-// stores the role password in the library's settings.
+// database), prints the connection text the host hands to the library and
+// the other logins, and stores the role password in the library's settings.
+// The seed decides the data; the passwords are drawn at random for each
+// build and printed only here, unless FILE (lines LOGIN=password, ARVEN_USER
+// for the role) chooses them.
 #include "platform/data/errors.h"
 #include "platform/pg/pg_driver.h"
 #include "platform/server/demo_plant.h"
@@ -19,7 +22,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: arven-demo-db OUT.db|postgresql://... [--seed N] [--scale S] [--date YYYY-MM-DD]\n");
+    std::fprintf(stderr, "usage: arven-demo-db OUT.db|postgresql://... [--seed N] [--scale S] [--date YYYY-MM-DD] [--passwords FILE]\n");
     return 2;
 }
 
@@ -29,7 +32,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    QString out;
+    QString out, passwordsFile;
     server::DemoOptions options;
     options.today = QDate::currentDate();
     for (int i = 0; i < args.size(); ++i) {
@@ -41,7 +44,8 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--date") && hasValue) {
             options.today = QDate::fromString(args[++i], QStringLiteral("yyyy-MM-dd"));
             ok = options.today.isValid();
-        } else if (a.startsWith(QLatin1String("--")) || !out.isEmpty()) return usage();
+        } else if (a == QLatin1String("--passwords") && hasValue) passwordsFile = args[++i];
+        else if (a.startsWith(QLatin1String("--")) || !out.isEmpty()) return usage();
         else out = a;
         if (!ok || options.scale < 1) return usage();
     }
@@ -49,6 +53,7 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer timer;
         timer.start();
+        if (!passwordsFile.isEmpty()) server::readDemoPasswords(passwordsFile, options);
         const QString path = pg::isPostgresAddress(out) ? out : QFileInfo(out).absoluteFilePath();
         const server::DemoPlant plant = server::createDemoDatabase(path, options);
         os::writeSetting(QString::fromLatin1(os::kRolePasswordSetting), plant.rolePassword);

@@ -1,0 +1,353 @@
+// arven-admin on a plant of either engine: logins added, listed, given a new
+// password or other companies and dropped, each change seen by a login
+// attempt; what it refuses; the passwords it reads and the ones it never
+// takes. And arven-demo-db's passwords: random per build, or chosen.
+#include "platform/data/errors.h"
+#include "platform/server/login_admin.h"
+#include "platform/server/suite_session.h"
+#include "tests/support/backend.h"
+#include "tests/support/plant_copies.h"
+#include "tests/support/test_logins.h"
+#include "tools/arven-admin/admin_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <deque>
+#include <unistd.h>
+
+using namespace arven;
+using arven::testing_backend::Backend;
+
+namespace {
+
+// Passwords handed over in order, as typed; none left is the end of input.
+class GivenPasswords : public tools::PasswordSource {
+public:
+    explicit GivenPasswords(std::deque<QString> answers = {}) : answers_(std::move(answers)) {}
+    QString read(const QString& prompt, bool) override
+    {
+        prompts << prompt;
+        if (answers_.empty()) throw Exception(QStringLiteral("No password given"));
+        QString p = answers_.front();
+        answers_.pop_front();
+        return p;
+    }
+    QStringList prompts;
+
+private:
+    std::deque<QString> answers_;
+};
+
+struct AdminRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+AdminRun admin(const QStringList& args, std::deque<QString> passwords = {})
+{
+    GivenPasswords given(std::move(passwords));
+    AdminRun r;
+    QTextStream out(&r.out), err(&r.err);
+    r.status = tools::runAdmin(args, given, out, err);
+    return r;
+}
+
+// The plant: three companies, the tests' logins, and an operator (employee
+// row) for SUPERVISOR and OPERADOR only.
+testing_backend::PlantRecipe adminPlant()
+{
+    testing_backend::PlantRecipe r;
+    r.name = QStringLiteral("arven-admin");
+    r.rolePassword = QStringLiteral("ROLE7TESTPASSWORD0000000000AB");
+    auto login = [](const char* name, std::vector<int> companies, bool readOnly, bool noDelete) {
+        server::LoginAccount a;
+        a.username = QString::fromLatin1(name);
+        a.password = testing_backend::testPassword(a.username);
+        a.companies = std::move(companies);
+        a.noInsert = a.noUpdate = readOnly;
+        a.noDelete = readOnly || noDelete;
+        return a;
+    };
+    r.logins = {login("SUPERVISOR", {1, 2, 3}, false, false), login("OPERADOR", {1, 2}, false, true),
+                login("CONSULTA", {1}, true, false)};
+    r.fill = [](data::Connection& c) {
+        for (int company : {1, 2, 3})
+            c.execSQL(QStringLiteral("INSERT INTO ARVEN_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (%1, 'EMPRESA %1')").arg(company));
+        c.execSQL(QStringLiteral("INSERT INTO ARVEN_RH.FUNCIONARIO (ID_FUNCIONARIO, NOME, USERNAME, CODIGO_EMPRESA) VALUES (1, 'ANA', 'SUPERVISOR', 1)"));
+        c.execSQL(QStringLiteral("INSERT INTO ARVEN_RH.FUNCIONARIO (ID_FUNCIONARIO, NOME, USERNAME, CODIGO_EMPRESA) VALUES (2, 'JOAO', 'operador', 1)"));
+    };
+    return r;
+}
+
+class ArvenAdmin : public ::testing::TestWithParam<Backend> {
+protected:
+    static void TearDownTestSuite()
+    {
+        delete sqlite_;
+        delete postgres_;
+        sqlite_ = postgres_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!testing_backend::PlantCopies::available(GetParam()))
+            GTEST_SKIP() << testing_backend::PlantCopies::skipReason().toStdString();
+        testing_backend::PlantCopies*& plants = GetParam() == Backend::Postgres ? postgres_ : sqlite_;
+        if (!plants) plants = new testing_backend::PlantCopies(adminPlant(), GetParam());
+        database = plants->copy(dir.path());
+        // A server's logins are roles of the whole cluster: a name of this
+        // process alone, so that parallel runs do not meet.
+        newLogin = QStringLiteral("GERENTE_%1").arg(getpid());
+    }
+
+    // Whether `name` logs in with `password`; a refusal is the server's ORA-01017.
+    bool logsIn(const QString& name, const QString& password)
+    {
+        try {
+            server::openSuiteConnection({database, name, password, {}})->close();
+            return true;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("ORA-01017"))) << e.message().toStdString();
+            return false;
+        }
+    }
+
+    QStringList listed()
+    {
+        const AdminRun r = admin({database, QStringLiteral("login"), QStringLiteral("list")});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        return r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QString row(const QString& name)
+    {
+        for (const QString& line : listed())
+            if (line.section(QLatin1Char('\t'), 0, 0) == name) return line;
+        return {};
+    }
+
+    QTemporaryDir dir;
+    QString database;
+    QString newLogin;
+    static testing_backend::PlantCopies* sqlite_;
+    static testing_backend::PlantCopies* postgres_;
+};
+
+testing_backend::PlantCopies* ArvenAdmin::sqlite_ = nullptr;
+testing_backend::PlantCopies* ArvenAdmin::postgres_ = nullptr;
+
+TEST_P(ArvenAdmin, ListsEveryLoginWithoutItsHash)
+{
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("LOGIN\tCOMPANIES\tRESTRICTIONS\tREAD_ONLY\tEMPLOYEE"),
+                                     QStringLiteral("CONSULTA\t1\tNO_INSERT,NO_UPDATE,NO_DELETE\tyes\tno"),
+                                     QStringLiteral("OPERADOR\t1,2\tNO_DELETE\tno\tyes"),
+                                     QStringLiteral("SUPERVISOR\t1,2,3\t-\tno\tyes")}));
+}
+
+// A login's whole life: added, it logs in with its password; a new password
+// replaces the old one; other companies; dropped, it cannot log in again.
+TEST_P(ArvenAdmin, AddPasswordCompaniesDropRoundTrip)
+{
+    const QString first = QStringLiteral("primeira-senha"), second = QStringLiteral("segunda senha ç");
+    AdminRun r = admin({database, QStringLiteral("login"), QStringLiteral("add"), newLogin.toLower(), QStringLiteral("--company"),
+                        QStringLiteral("2,1"), QStringLiteral("--no-delete"), QStringLiteral("--no-update")},
+                       {first});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(row(newLogin), newLogin + QStringLiteral("\t1,2\tNO_UPDATE,NO_DELETE\tno\tno"));
+    EXPECT_TRUE(logsIn(newLogin, first));
+    EXPECT_FALSE(logsIn(newLogin, second));
+
+    r = admin({database, QStringLiteral("login"), QStringLiteral("password"), newLogin}, {second});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_FALSE(logsIn(newLogin, first));
+    EXPECT_TRUE(logsIn(newLogin, second));
+
+    r = admin({database, QStringLiteral("login"), QStringLiteral("companies"), newLogin, QStringLiteral("3")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(row(newLogin), newLogin + QStringLiteral("\t3\tNO_UPDATE,NO_DELETE\tno\tno"));
+
+    r = admin({database, QStringLiteral("login"), QStringLiteral("drop"), newLogin});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(row(newLogin), QString());
+    EXPECT_FALSE(logsIn(newLogin, second));
+    EXPECT_TRUE(logsIn(QStringLiteral("OPERADOR"), testing_backend::testPassword(QStringLiteral("OPERADOR"))));  // the others stay
+}
+
+// --read-only is all three restrictions; the login still reads.
+TEST_P(ArvenAdmin, ReadOnlyLogin)
+{
+    const AdminRun r = admin({database, QStringLiteral("login"), QStringLiteral("add"), newLogin, QStringLiteral("--company"),
+                              QStringLiteral("1"), QStringLiteral("--read-only")},
+                             {QStringLiteral("so-leitura-1")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(row(newLogin), newLogin + QStringLiteral("\t1\tNO_INSERT,NO_UPDATE,NO_DELETE\tyes\tno"));
+    EXPECT_TRUE(logsIn(newLogin, QStringLiteral("so-leitura-1")));
+    admin({database, QStringLiteral("login"), QStringLiteral("drop"), newLogin});
+}
+
+// What the tool refuses, each with its reason and the plant left as it was.
+TEST_P(ArvenAdmin, RefusesWithAReasonAndChangesNothing)
+{
+    const QStringList before = listed();
+    const QString good = QStringLiteral("long-enough-1");
+    struct Case {
+        QStringList args;  // after DATABASE login
+        std::deque<QString> passwords;
+        int status;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"add", "operador", "--company", "1"}, {good}, 1, "The login OPERADOR already exists"},
+        {{"add", newLogin, "--company", "1,9"}, {good}, 1, "There is no company 9"},
+        {{"add", newLogin, "--company", "1"}, {QStringLiteral("seven77")}, 1, "at least 8 characters"},
+        {{"add", newLogin, "--company", "1"}, {}, 1, "No password given"},
+        {{"add", "1ST_LOGIN", "--company", "1"}, {good}, 1, "A login name is a letter"},
+        {{"add", "O'BRIEN", "--company", "1"}, {good}, 1, "A login name is a letter"},
+        {{"password", "NINGUEM"}, {good}, 1, "There is no login NINGUEM"},
+        {{"password", "OPERADOR"}, {QStringLiteral("curta")}, 1, "at least 8 characters"},
+        {{"companies", "NINGUEM", "1"}, {}, 1, "There is no login NINGUEM"},
+        {{"companies", "OPERADOR", "4"}, {}, 1, "There is no company 4"},
+        {{"drop", "NINGUEM"}, {}, 1, "There is no login NINGUEM"},
+        // Never a password from the command line, in any form.
+        {{"add", newLogin, "--company", "1", "--password", good}, {good}, 2, "never taken from the command line"},
+        {{"password", "OPERADOR", "--password=" + good}, {good}, 2, "never taken from the command line"},
+        {{"password", "OPERADOR", good}, {good}, 2, "takes one NAME"},
+        {{"add", newLogin, good, "--company", "1"}, {good}, 2, "takes one NAME"},
+        {{"add", newLogin}, {good}, 2, "needs --company"},
+        {{"add", newLogin, "--company", "1;2"}, {good}, 2, "not a list of company codes"},
+        {{"list", "--no-delete"}, {}, 2, "takes nothing more"},
+        {{"rename", "OPERADOR"}, {}, 2, "unknown action"},
+    };
+    for (const Case& c : cases) {
+        const AdminRun r = admin(QStringList{database, QStringLiteral("login")} + c.args, c.passwords);
+        EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(good) || r.out.contains(good)) << "a password was printed";
+    }
+    EXPECT_EQ(listed(), before);
+    EXPECT_TRUE(logsIn(QStringLiteral("OPERADOR"), testing_backend::testPassword(QStringLiteral("OPERADOR"))));
+}
+
+ARVEN_ON_BOTH_ENGINES(ArvenAdmin);
+
+// Runs a program: standard input, stdout, stderr and exit status.
+AdminRun runProgram(const QString& program, const QStringList& args, const QByteArray& input = {}, const QString& settings = {})
+{
+    QProcess p;
+    if (!settings.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ARVEN_SETTINGS"), settings);
+        p.setProcessEnvironment(env);
+    }
+    p.start(program, args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(180000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void write(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+// The program itself, with a pipe for standard input: one line per password,
+// and no plant where there is none.
+TEST(ArvenAdminProgram, ReadsPasswordsFromStandardInput)
+{
+    QTemporaryDir dir;
+    const QString plant = dir.filePath(QStringLiteral("plant.db"));
+    testing_backend::makePlant(plant, adminPlant());
+    const QString tool = QStringLiteral(ARVEN_ADMIN_BINARY);
+
+    AdminRun r = runProgram(tool, {plant, QStringLiteral("login"), QStringLiteral("add"), QStringLiteral("GERENTE"),
+                                   QStringLiteral("--company"), QStringLiteral("1")},
+                            "senha da entrada\nnot read\n");
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());  // no prompt on a pipe
+    EXPECT_NO_THROW(server::openSuiteConnection({plant, QStringLiteral("GERENTE"), QStringLiteral("senha da entrada"), {}}));
+
+    r = runProgram(tool, {plant, QStringLiteral("login"), QStringLiteral("password"), QStringLiteral("GERENTE")}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("No password on standard input"))) << r.err.toStdString();
+    r = runProgram(tool, {plant, QStringLiteral("login"), QStringLiteral("password"), QStringLiteral("GERENTE")}, "1234567\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("at least 8 characters"))) << r.err.toStdString();
+    EXPECT_NO_THROW(server::openSuiteConnection({plant, QStringLiteral("GERENTE"), QStringLiteral("senha da entrada"), {}}));
+
+    r = runProgram(tool, {dir.filePath(QStringLiteral("missing.db")), QStringLiteral("login"), QStringLiteral("list")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("There is no plant file"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.db"))));
+    write(dir.filePath(QStringLiteral("empty.db")), {});
+    r = runProgram(tool, {dir.filePath(QStringLiteral("empty.db")), QStringLiteral("login"), QStringLiteral("list")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("holds no plant"))) << r.err.toStdString();
+    EXPECT_EQ(runProgram(tool, {}).status, 2);
+}
+
+// The printed connection text and other logins, as LOGIN -> password.
+std::map<QString, QString> printedPasswords(const QString& out)
+{
+    std::map<QString, QString> passwords;
+    const QRegularExpression user(QStringLiteral("^USER NAME=(.*)$"), QRegularExpression::MultilineOption);
+    const QRegularExpression password(QStringLiteral("^PASSWORD=(.*)$"), QRegularExpression::MultilineOption);
+    const QRegularExpression other(QStringLiteral("^  (\\S+) / (\\S+)  \\("), QRegularExpression::MultilineOption);
+    passwords[user.match(out).captured(1)] = password.match(out).captured(1);
+    for (auto it = other.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        passwords[m.captured(1)] = m.captured(2);
+    }
+    return passwords;
+}
+
+// arven-demo-db prints each build's fresh passwords, and those log in; a
+// passwords file chooses them instead.
+TEST(ArvenDemoDbProgram, PrintsFreshPasswordsOrTheChosenOnes)
+{
+    QTemporaryDir dir;
+    const QString tool = QStringLiteral(ARVEN_DEMO_DB_BINARY);
+    const QString settings = dir.filePath(QStringLiteral("arven.conf"));
+    const QStringList day = {QStringLiteral("--date"), QStringLiteral("2024-12-13")};
+
+    const QString a = dir.filePath(QStringLiteral("a.db")), b = dir.filePath(QStringLiteral("b.db"));
+    const AdminRun first = runProgram(tool, QStringList{a} + day, {}, settings);
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    const AdminRun second = runProgram(tool, QStringList{b} + day, {}, settings);
+    ASSERT_EQ(second.status, 0) << second.err.toStdString();
+    const auto pa = printedPasswords(first.out), pb = printedPasswords(second.out);
+    ASSERT_EQ(pa.size(), 4u) << first.out.toStdString();
+    ASSERT_EQ(pb.size(), 4u) << second.out.toStdString();
+    for (const auto& [login, password] : pa) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z0-9]{12}$")).match(password).hasMatch()) << password.toStdString();
+        EXPECT_NE(password, pb.at(login)) << login.toStdString();
+    }
+    EXPECT_NO_THROW(server::openSuiteConnection({b, QStringLiteral("CONSULTA"), pb.at(QStringLiteral("CONSULTA")), {}}));
+
+    const QString chosen = dir.filePath(QStringLiteral("passwords"));
+    QByteArray lines;
+    for (const testing_backend::TestLogin& l : testing_backend::kTestLogins)
+        lines += QByteArray(l.username) + '=' + l.password + '\n';
+    write(chosen, lines);
+    const QString c = dir.filePath(QStringLiteral("c.db"));
+    const AdminRun third = runProgram(tool, QStringList{c, QStringLiteral("--passwords"), chosen} + day, {}, settings);
+    ASSERT_EQ(third.status, 0) << third.err.toStdString();
+    for (const testing_backend::TestLogin& l : testing_backend::kTestLogins)
+        EXPECT_EQ(printedPasswords(third.out)[QString::fromLatin1(l.username)], QString::fromLatin1(l.password)) << l.username;
+    EXPECT_NO_THROW(server::openSuiteConnection({c, QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {}}));
+
+    write(chosen, "OPERADOR=curta\n");
+    const AdminRun refused = runProgram(tool, QStringList{dir.filePath(QStringLiteral("d.db")), QStringLiteral("--passwords"), chosen} + day, {}, settings);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("at least 8 characters"))) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("d.db"))));
+}
+
+}  // namespace
