@@ -3,7 +3,10 @@
 # database on the tests' PostgreSQL cluster (exit 77, a skip, when the server
 # is not installed). Sets DB (the file or the address) and writes
 # demo.out and demo.params into the folder; demo_plant_drop removes the
-# server database again (call it from the test's exit trap).
+# server database again (call it from the test's exit trap). The logins get
+# the tests' passwords (tests/support/test_logins.h), not a demo's random
+# ones: on the server a login is a role of the whole cluster, shared by every
+# plant the tests make on it at once.
 demo_plant() {
   local work=$1 bin=$2
   shift 2
@@ -21,7 +24,10 @@ demo_plant() {
   else
     DB="$work/plant.db"
   fi
-  "$bin/tools/arven-demo-db/arven-demo-db" "$DB" "$@" > "$work/demo.out" || { echo "FAIL: demo build"; cat "$work/demo.out"; exit 1; }
+  (umask 077; sed -nE 's/^[[:space:]]*\{"([A-Z_]+)", "([^"]+)"\},?$/\1=\2/p' \
+     "$(dirname "${BASH_SOURCE[0]}")/../support/test_logins.h" > "$work/test-logins")
+  [ -s "$work/test-logins" ] || { echo "FAIL: no test logins in tests/support/test_logins.h"; exit 1; }
+  "$bin/tools/arven-demo-db/arven-demo-db" "$DB" --passwords "$work/test-logins" "$@" > "$work/demo.out" || { echo "FAIL: demo build"; cat "$work/demo.out"; exit 1; }
   grep '=' "$work/demo.out" > "$work/demo.params"
 }
 
