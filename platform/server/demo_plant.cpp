@@ -601,7 +601,9 @@ DemoPlant createDemoDatabase(const QString& path, const DemoOptions& options)
 
     // Let the server classify every animal that has anomalies.
     data::Connection c(suiteDriverFactory([&] { return at(options.today, 20, 0); }));
-    c.params().set(QStringLiteral("Database"), path);
+    // As a station would: a server's login connects as its own role, with an
+    // address that names no user of its own.
+    c.params().set(QStringLiteral("Database"), addressWithoutCredentials(path));
     c.params().set(QStringLiteral("User_Name"), plant.logins.front().username);
     c.params().set(QStringLiteral("Password"), plant.logins.front().password);
     c.open();

@@ -3,11 +3,13 @@
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/pg/pg_driver.h"
+#include "platform/server/login_roles.h"
 #include "platform/server/password_hash.h"
 #include "platform/sqlite/sqlite_driver.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 
 namespace arven::server {
@@ -101,26 +103,54 @@ void checkNewLoginName(const QString& name)
         throw Exception(QStringLiteral("A login name is a letter followed by letters, digits or _, at most 30 in all: %1").arg(name));
 }
 
+QString addressWithoutCredentials(const QString& address)
+{
+    if (!pg::isPostgresAddress(address)) return address;
+    const qsizetype authority = address.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = authority;
+    while (end < address.size() && address[end] != QLatin1Char('/') && address[end] != QLatin1Char('?')) ++end;
+    const qsizetype at = address.mid(authority, end - authority).lastIndexOf(QLatin1Char('@'));
+    QString stripped = address.left(authority) + address.mid(at < 0 ? authority : authority + at + 1);
+    const qsizetype question = stripped.indexOf(QLatin1Char('?'));
+    if (question < 0) return stripped;
+    QStringList kept;
+    for (const QString& item : stripped.mid(question + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts))
+        if (!item.startsWith(QLatin1String("user=")) && !item.startsWith(QLatin1String("password="))) kept << item;
+    stripped.truncate(question);
+    return kept.isEmpty() ? stripped : stripped + QLatin1Char('?') + kept.join(QLatin1Char('&'));
+}
+
 std::unique_ptr<data::Connection> openPlantForAdmin(const AdminAddress& address)
 {
     std::unique_ptr<data::Connection> c;
-    if (pg::isPostgresAddress(address.database)) {
+    QString database = address.database;
+    if (pg::isPostgresAddress(database)) {
         c = std::make_unique<data::Connection>(pg::pgDriverFactory());
         if (!address.user.isEmpty()) {
-            c->params().set(QStringLiteral("User_Name"), address.user);
-            c->params().set(QStringLiteral("Password"), address.password);
+            if (addressWithoutCredentials(database) != database)
+                throw Exception(QStringLiteral("--user and an address that names a user or password of its own: give one or the other"));
+            // The owner is a server role as it is spelt, not a login of the
+            // module: it goes to libpq with the address, which no message shows.
+            const QChar joint = database.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+            database += joint + QStringLiteral("user=") + QString::fromLatin1(QUrl::toPercentEncoding(address.user))
+                + QStringLiteral("&password=") + QString::fromLatin1(QUrl::toPercentEncoding(address.password));
         }
     } else {
-        if (!QFileInfo(address.database).isFile()) throw Exception(QStringLiteral("There is no plant file %1").arg(address.database));
+        if (!QFileInfo(database).isFile()) throw Exception(QStringLiteral("There is no plant file %1").arg(database));
         c = std::make_unique<data::Connection>(sql::sqliteDriverFactory({}));
     }
-    c->params().set(QStringLiteral("Database"), address.database);
-    c->open();
+    c->params().set(QStringLiteral("Database"), database);
+    try {
+        c->open();
+    } catch (const Exception& e) {
+        // The server's own words, which name neither the address nor its password.
+        throw Exception(QStringLiteral("Cannot open %1: %2").arg(addressWithoutCredentials(address.database), e.message()));
+    }
     try {
         fetchAll(*c, QStringLiteral("SELECT COUNT(*) FROM ARVEN.LOGIN_ACCOUNT"));
     } catch (const EDatabaseError&) {
         c->close();
-        throw Exception(QStringLiteral("%1 holds no plant").arg(address.database));
+        throw Exception(QStringLiteral("%1 holds no plant").arg(addressWithoutCredentials(address.database)));
     }
     return c;
 }
@@ -144,6 +174,11 @@ void changeLoginPassword(data::Connection& plant, const QString& username, const
     checkNewPassword(password);
     inOneTransaction(plant, [&] {
         requireLogin(plant, user);
+        // A server keeps the password itself, with the login's role.
+        if (pg::isPgConnection(plant)) {
+            setLoginRolePassword(plant, user, password);
+            return;
+        }
         const QString hash = hashPassword(password, cost);
         TraceSuspended quiet(plant);
         plant.execSQL(QStringLiteral("UPDATE ARVEN.LOGIN_ACCOUNT SET PASSWORD_HASH = :HASH WHERE USERNAME = :USERNAME"),
@@ -168,6 +203,9 @@ void dropLogin(data::Connection& plant, const QString& username)
         requireLogin(plant, user);
         plant.execSQL(QStringLiteral("DELETE FROM ARVEN.LOGIN_COMPANY WHERE USERNAME = :USERNAME"), data::paramsOf({{"USERNAME", user}}));
         plant.execSQL(QStringLiteral("DELETE FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = :USERNAME"), data::paramsOf({{"USERNAME", user}}));
+        // On a server the role goes too, in the same transaction: the login
+        // can no longer connect at all.
+        if (pg::isPgConnection(plant)) dropLoginRole(plant, user);
     });
 }
 

@@ -36,6 +36,11 @@ struct AdminAddress {
     QString password;
 };
 
+// A PostgreSQL address without the user and password it may carry: the
+// address a station is given for the plant an administrator's address
+// names. Anything else is returned as it is.
+QString addressWithoutCredentials(const QString& address);
+
 // Opens the plant at `address` on a plain engine connection. Throws with a
 // clear message when there is no such file or the database holds no plant.
 std::unique_ptr<data::Connection> openPlantForAdmin(const AdminAddress& address);
@@ -50,7 +55,9 @@ struct LoginInfo {
     bool readOnly() const { return noInsert && noUpdate && noDelete; }
 };
 
-// Adds a new login. Refuses a malformed name, a name already in use, no company or a company
+// Adds a new login (on a server, its role: a role the cluster already has
+// is brought in line and given this password). Refuses a malformed name, a
+// name already in use on this plant, no company or a company
 // that does not exist, and a short password.
 void createLogin(data::Connection& plant, const LoginAccount& login, HashCost cost = HashCost::Interactive);
 
@@ -62,7 +69,9 @@ void changeLoginPassword(data::Connection& plant, const QString& username, const
 void changeLoginCompanies(data::Connection& plant, const QString& username, const std::vector<int>& companies);
 
 // Removes a login: it can no longer connect. An operator's employee row
-// stays (it is the operator's record, not the login's).
+// stays (it is the operator's record, not the login's). On a server the
+// login's role is dropped: a role belongs to the whole cluster, so the
+// login is gone from every plant of that server.
 void dropLogin(data::Connection& plant, const QString& username);
 
 // Every login of the plant, by name. Never a password hash.

@@ -1,6 +1,7 @@
 #include "server_fixture.h"
 
 #include "platform/server/demo_plant.h"
+#include "platform/server/login_admin.h"
 #include "platform/server/password_hash.h"
 #include "tests/support/test_logins.h"
 
@@ -22,26 +23,33 @@ void useTestPasswords(DemoOptions& o)
         o.passwords[QString::fromLatin1(l.username)] = QString::fromLatin1(l.password);
 }
 
-// Every table's rows in key order, hashed; the password hashes are salted
-// afresh on each build, so they are checked by verifying instead.
+// Every table's rows in key order, hashed, read as the plant's owner. The
+// passwords are no data: the file's salted hashes are checked by verifying
+// them, and a server keeps its logins' passwords itself (the supervisor
+// logs in with his); the role's password is the file's alone.
 QByteArray dumpHash(const QString& path, const DemoPlant& plant)
 {
-    const auto opened = openSuiteConnection({path, plant.logins.front().username, plant.logins.front().password, {}});
+    const auto opened = openPlantForAdmin({path, {}, {}});
     data::Connection& c = *opened;
     QCryptographicHash h(QCryptographicHash::Sha256);
     for (const QString& statement : schemaStatements()) {
         if (!statement.startsWith(QLatin1String("CREATE TABLE"))) continue;
         const QString table = statement.section(QLatin1Char(' '), 2, 2);
+        if (table.endsWith(QLatin1String("ROLE_PASSWORD"))) continue;
         const QString columns = table.endsWith(QLatin1String("LOGIN_ACCOUNT")) ? QStringLiteral("USERNAME, NO_INSERT, NO_UPDATE, NO_DELETE")
-                              : table.endsWith(QLatin1String("ROLE_PASSWORD")) ? QStringLiteral("ROLE_NAME")
                                                                                 : QStringLiteral("*");
         h.addData(table.toUtf8());
-        const QString order = columns == QLatin1String("ROLE_NAME") ? QStringLiteral("1") : QStringLiteral("1, 2");
-        for (const auto& row : rows(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns, table, order)))
+        for (const auto& row : rows(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY 1, 2").arg(columns, table)))
             for (const QVariant& v : row) h.addData((data::valueToString(v) + QLatin1Char('|')).toUtf8());
     }
-    const QString roleHash = value(c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD")).toString();
-    EXPECT_TRUE(verifyPassword(roleHash, plant.rolePassword));
+    if (path.startsWith(QLatin1String("postgres"))) {
+        EXPECT_NO_THROW(openSuiteConnection({addressWithoutCredentials(path), plant.logins.front().username, plant.logins.front().password, {}}));
+    } else {
+        EXPECT_TRUE(verifyPassword(value(c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD")).toString(), plant.rolePassword));
+        for (const DemoLogin& l : plant.logins)
+            EXPECT_TRUE(verifyPassword(value(c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = :U"),
+                                             bind({{"U", l.username}})).toString(), l.password)) << l.username.toStdString();
+    }
     return h.result();
 }
 

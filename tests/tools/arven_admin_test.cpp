@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <deque>
 #include <unistd.h>
 
@@ -108,7 +109,8 @@ protected:
     bool logsIn(const QString& name, const QString& password)
     {
         try {
-            server::openSuiteConnection({database, name, password, {}})->close();
+            // As a station: a server's login connects as its own role.
+            server::openSuiteConnection({server::addressWithoutCredentials(database), name, password, {}})->close();
             return true;
         } catch (const EDatabaseError& e) {
             EXPECT_TRUE(e.message().contains(QLatin1String("ORA-01017"))) << e.message().toStdString();
@@ -230,6 +232,30 @@ TEST_P(ArvenAdmin, RefusesWithAReasonAndChangesNothing)
     }
     EXPECT_EQ(listed(), before);
     EXPECT_TRUE(logsIn(QStringLiteral("OPERADOR"), testing_backend::testPassword(QStringLiteral("OPERADOR"))));
+}
+
+// On a server the owner may be named apart from the address: --user, its
+// password asked for first (the first line of a pipe). An address that names
+// a user of its own as well is refused.
+TEST_P(ArvenAdmin, OwnerNamedByUser)
+{
+    if (GetParam() != Backend::Postgres) GTEST_SKIP() << "a file has no owner but whoever may write it";
+    const QString bare = server::addressWithoutCredentials(database);
+    ASSERT_NE(bare, database);
+    const QString owner = QUrl(database).userName();
+    GivenPasswords given({QStringLiteral("owner's password"), QStringLiteral("gerente-senha-1")});
+    AdminRun r;
+    QTextStream out(&r.out), err(&r.err);
+    r.status = tools::runAdmin({bare, QStringLiteral("--user"), owner, QStringLiteral("login"), QStringLiteral("add"), newLogin,
+                                QStringLiteral("--company"), QStringLiteral("1")},
+                               given, out, err);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(given.prompts, (QStringList{QStringLiteral("Password of %1 on the server: ").arg(owner), QStringLiteral("Password for %1: ").arg(newLogin)}));
+    EXPECT_TRUE(logsIn(newLogin, QStringLiteral("gerente-senha-1")));
+    r = admin({database, QStringLiteral("--user"), owner, QStringLiteral("login"), QStringLiteral("list")}, {QStringLiteral("x")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("give one or the other"))) << r.err.toStdString();
+    admin({database, QStringLiteral("login"), QStringLiteral("drop"), newLogin});
 }
 
 ARVEN_ON_BOTH_ENGINES(ArvenAdmin);

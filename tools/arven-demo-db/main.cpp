@@ -8,6 +8,7 @@
 #include "platform/data/errors.h"
 #include "platform/pg/pg_driver.h"
 #include "platform/server/demo_plant.h"
+#include "platform/server/login_admin.h"
 #include "platform/os/settings.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
         std::printf("Demo plant: %d slaughter records, built in %.1f s.\n", plant.animals, timer.elapsed() / 1000.0);
         std::printf("Role password stored in %s\n\n", qPrintable(QDir::toNativeSeparators(os::settingsFilePath())));
         std::printf("Connection text for the host:\n");
-        std::printf("SERVER NAME=%s\nUSER NAME=%s\nPASSWORD=%s\nDEFAULT COMPANY=%d\n\n", qPrintable(path),
+        std::printf("SERVER NAME=%s\nUSER NAME=%s\nPASSWORD=%s\nDEFAULT COMPANY=%d\n\n", qPrintable(server::addressWithoutCredentials(path)),
                     qPrintable(plant.logins.front().username), qPrintable(plant.logins.front().password), plant.defaultCompany);
         std::printf("Other logins:\n");
         for (size_t i = 1; i < plant.logins.size(); ++i)
