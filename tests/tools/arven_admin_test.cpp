@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <deque>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace arven;
@@ -241,8 +244,11 @@ TEST_P(ArvenAdmin, OwnerNamedByUser)
 {
     if (GetParam() != Backend::Postgres) GTEST_SKIP() << "a file has no owner but whoever may write it";
     const QString bare = server::addressWithoutCredentials(database);
-    ASSERT_NE(bare, database);
-    const QString owner = QUrl(database).userName();
+    QString owner = QUrl(database).userName();
+    if (owner.isEmpty()) owner = qEnvironmentVariable("PGUSER");
+    ASSERT_FALSE(owner.isEmpty()) << "the tests' addresses name the cluster's owner, or PGUSER does";
+    QString withUser = bare;
+    withUser.replace(QLatin1String("://"), QStringLiteral("://%1@").arg(owner));
     GivenPasswords given({QStringLiteral("owner's password"), QStringLiteral("gerente-senha-1")});
     AdminRun r;
     QTextStream out(&r.out), err(&r.err);
@@ -252,7 +258,7 @@ TEST_P(ArvenAdmin, OwnerNamedByUser)
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(given.prompts, (QStringList{QStringLiteral("Password of %1 on the server: ").arg(owner), QStringLiteral("Password for %1: ").arg(newLogin)}));
     EXPECT_TRUE(logsIn(newLogin, QStringLiteral("gerente-senha-1")));
-    r = admin({database, QStringLiteral("--user"), owner, QStringLiteral("login"), QStringLiteral("list")}, {QStringLiteral("x")});
+    r = admin({withUser, QStringLiteral("--user"), owner, QStringLiteral("login"), QStringLiteral("list")}, {QStringLiteral("x")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QLatin1String("give one or the other"))) << r.err.toStdString();
     admin({database, QStringLiteral("login"), QStringLiteral("drop"), newLogin});
@@ -317,6 +323,71 @@ TEST(ArvenAdminProgram, ReadsPasswordsFromStandardInput)
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QLatin1String("holds no plant"))) << r.err.toStdString();
     EXPECT_EQ(runProgram(tool, {}).status, 2);
+}
+
+// The tool on a terminal of its own: each prompt, once it shows, is
+// answered with its line. Returns what the terminal showed and the status.
+struct TerminalRun {
+    int status = -1;
+    QByteArray shown;
+};
+
+TerminalRun onTerminal(const QStringList& args, const std::vector<std::pair<QByteArray, QByteArray>>& dialogue)
+{
+    std::vector<QByteArray> words = {QByteArray(ARVEN_ADMIN_BINARY)};
+    for (const QString& a : args) words.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) return {};
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    TerminalRun r;
+    size_t next = 0;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0) break;
+        char buffer[512];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // the terminal closes with the tool
+        r.shown.append(buffer, n);
+        if (next < dialogue.size() && r.shown.endsWith(dialogue[next].first)) {
+            const QByteArray line = dialogue[next++].second + '\n';
+            if (::write(master, line.constData(), static_cast<size_t>(line.size())) != line.size()) break;
+        }
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// At a terminal the password is asked for twice and never shown; two
+// different answers change nothing.
+TEST(ArvenAdminProgram, AsksAtATerminalWithoutEcho)
+{
+    QTemporaryDir dir;
+    const QString plant = dir.filePath(QStringLiteral("plant.db"));
+    testing_backend::makePlant(plant, adminPlant());
+    TerminalRun r = onTerminal({plant, QStringLiteral("login"), QStringLiteral("add"), QStringLiteral("gerente"), QStringLiteral("--company"),
+                                QStringLiteral("1")},
+                               {{"Password for GERENTE: ", "senha-do-terminal"}, {"Again: ", "senha-do-terminal"}});
+    ASSERT_EQ(r.status, 0) << r.shown.toStdString();
+    EXPECT_TRUE(r.shown.contains("Login GERENTE added.")) << r.shown.toStdString();
+    EXPECT_FALSE(r.shown.contains("senha-do-terminal")) << r.shown.toStdString();
+    EXPECT_NO_THROW(server::openSuiteConnection({plant, QStringLiteral("GERENTE"), QStringLiteral("senha-do-terminal"), {}}));
+
+    r = onTerminal({plant, QStringLiteral("login"), QStringLiteral("password"), QStringLiteral("GERENTE")},
+                   {{"New password for GERENTE: ", "outra-senha-1"}, {"Again: ", "outra-senha-2"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.shown.contains("The two passwords differ")) << r.shown.toStdString();
+    EXPECT_FALSE(r.shown.contains("outra-senha")) << r.shown.toStdString();
+    EXPECT_NO_THROW(server::openSuiteConnection({plant, QStringLiteral("GERENTE"), QStringLiteral("senha-do-terminal"), {}}));
 }
 
 // The printed connection text and other logins, as LOGIN -> password.

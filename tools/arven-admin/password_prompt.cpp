@@ -47,12 +47,13 @@ private:
 
 QString typed(const QString& prompt)
 {
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
     std::string line;
     bool ok;
     {
+        // Echo goes off before the prompt shows: nothing typed after it is seen.
         EchoOff quiet;
+        std::fputs(prompt.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
         ok = readLine(line);
     }
     if (!ok) throw Exception(QStringLiteral("No password given"));
