@@ -10,6 +10,7 @@
 #include "platform/data/query.h"
 #include "platform/os/environment.h"
 #include "platform/server/demo_plant.h"
+#include "platform/server/login_admin.h"
 #include "library/session_bootstrap.h"
 #include "port_capture.h"
 #include "session/global_library.h"
@@ -74,7 +75,8 @@ protected:
         previousEnv = os::setEnvironment(&station);
         Global_Library = new TGlobal_Library;
         library::openConnectionModule(*Global_Library,
-                                      {file, plant.logins.front().username, plant.logins.front().password, QStringLiteral("1")},
+                                      {server::addressWithoutCredentials(file), plant.logins.front().username,
+                                       plant.logins.front().password, QStringLiteral("1")},
                                       plant.rolePassword, {});
         data::Connection& c = Global_Library->DBXConnection;
 
