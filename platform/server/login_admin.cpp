@@ -155,12 +155,17 @@ std::unique_ptr<data::Connection> openPlantForAdmin(const AdminAddress& address)
     return c;
 }
 
+bool serverHasLoginRole(data::Connection& plant, const QString& username)
+{
+    return pg::isPgConnection(plant) && loginRoleExists(plant, normalName(username));
+}
+
 void createLogin(data::Connection& plant, const LoginAccount& login, HashCost cost)
 {
     LoginAccount account = login;
     account.username = normalName(login.username);
     checkNewLoginName(account.username);
-    checkNewPassword(login.password);
+    if (!(login.password.isEmpty() && serverHasLoginRole(plant, account.username))) checkNewPassword(login.password);
     inOneTransaction(plant, [&] {
         if (loginExists(plant, account.username)) throw Exception(QStringLiteral("The login %1 already exists").arg(account.username));
         requireCompanies(plant, account.companies);

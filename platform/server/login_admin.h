@@ -55,9 +55,14 @@ struct LoginInfo {
     bool readOnly() const { return noInsert && noUpdate && noDelete; }
 };
 
-// Adds a new login (on a server, its role: a role the cluster already has
-// is brought in line and given this password). Refuses a malformed name, a
-// name already in use on this plant, no company or a company
+// True on a server whose cluster already has the login's role (a login of
+// another plant there): a role belongs to the whole cluster, and adding it
+// here keeps its password. False on a file.
+bool serverHasLoginRole(data::Connection& plant, const QString& username);
+
+// Adds a new login (on a server, its role: one the cluster already has is
+// brought in line, and keeps its password when `login.password` is empty).
+// Refuses a malformed name, a name already in use on this plant, no company or a company
 // that does not exist, and a short password.
 void createLogin(data::Connection& plant, const LoginAccount& login, HashCost cost = HashCost::Interactive);
 

@@ -264,6 +264,28 @@ TEST_P(ArvenAdmin, OwnerNamedByUser)
     admin({database, QStringLiteral("login"), QStringLiteral("drop"), newLogin});
 }
 
+// A server's role serves every plant there: a login another plant made
+// already is added here without a password and keeps the one it has.
+TEST_P(ArvenAdmin, RoleOfAnotherPlantKeepsItsPassword)
+{
+    if (GetParam() != Backend::Postgres) GTEST_SKIP() << "a file's logins are its own";
+    AdminRun r = admin({database, QStringLiteral("login"), QStringLiteral("add"), newLogin, QStringLiteral("--company"), QStringLiteral("1")},
+                       {QStringLiteral("senha-de-outra-planta")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    // The other plant's rows, without its role: here the role alone is left.
+    testing_backend::fillCopy(database, [&](data::Connection& c) {
+        c.execSQL(QStringLiteral("DELETE FROM ARVEN.LOGIN_COMPANY WHERE USERNAME = '%1'").arg(newLogin));
+        c.execSQL(QStringLiteral("DELETE FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = '%1'").arg(newLogin));
+    });
+    EXPECT_EQ(row(newLogin), QString());
+    r = admin({database, QStringLiteral("login"), QStringLiteral("add"), newLogin, QStringLiteral("--company"), QStringLiteral("2")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("keeps its password"))) << r.out.toStdString();
+    EXPECT_EQ(row(newLogin), newLogin + QStringLiteral("\t2\t-\tno\tno"));
+    EXPECT_TRUE(logsIn(newLogin, QStringLiteral("senha-de-outra-planta")));
+    admin({database, QStringLiteral("login"), QStringLiteral("drop"), newLogin});
+}
+
 ARVEN_ON_BOTH_ENGINES(ArvenAdmin);
 
 // Runs a program: standard input, stdout, stderr and exit status.

@@ -123,9 +123,11 @@ void run(Command& c, PasswordSource& passwords, QTextStream& out)
         a.noDelete = c.noDelete || c.readOnly;
         // Refused before the password is asked for, when it is refused anyway.
         server::checkNewLoginName(a.username);
-        a.password = passwords.read(QStringLiteral("Password for %1: ").arg(a.username), true);
+        // A server's role serves every plant there: one that exists keeps its password.
+        const bool known = server::serverHasLoginRole(*plant, a.username);
+        if (!known) a.password = passwords.read(QStringLiteral("Password for %1: ").arg(a.username), true);
         server::createLogin(*plant, a);
-        out << "Login " << a.username << " added.\n";
+        out << "Login " << a.username << " added" << (known ? " (its role on the server already existed and keeps its password)" : "") << ".\n";
     } else if (c.action == QLatin1String("password")) {
         const QString password = passwords.read(QStringLiteral("New password for %1: ").arg(c.name), true);
         server::changeLoginPassword(*plant, c.name, password);
