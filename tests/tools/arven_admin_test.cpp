@@ -205,7 +205,7 @@ TEST_P(ArvenAdmin, RefusesWithAReasonAndChangesNothing)
         int status;
         const char* says;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{"add", "operador", "--company", "1"}, {good}, 1, "The login OPERADOR already exists"},
         {{"add", newLogin, "--company", "1,9"}, {good}, 1, "There is no company 9"},
         {{"add", newLogin, "--company", "1"}, {QStringLiteral("seven77")}, 1, "at least 8 characters"},
@@ -227,6 +227,7 @@ TEST_P(ArvenAdmin, RefusesWithAReasonAndChangesNothing)
         {{"list", "--no-delete"}, {}, 2, "takes nothing more"},
         {{"rename", "OPERADOR"}, {}, 2, "unknown action"},
     };
+    if (GetParam() == Backend::Sqlite) cases.push_back({{"list", "--user", "postgres"}, {good}, 2, "--user names a server's owner"});
     for (const Case& c : cases) {
         const AdminRun r = admin(QStringList{database, QStringLiteral("login")} + c.args, c.passwords);
         EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();

@@ -1,6 +1,7 @@
 #include "tools/arven-admin/admin_tool.h"
 
 #include "platform/data/errors.h"
+#include "platform/pg/pg_driver.h"
 #include "platform/server/login_admin.h"
 
 #include <optional>
@@ -70,6 +71,8 @@ Command parse(const QStringList& args)
     }
     if (words.size() < 3 || words[1] != QLatin1String("login")) throw UsageError(QStringLiteral("expected DATABASE login ACTION"));
     c.address.database = words[0];
+    if (!c.address.user.isEmpty() && !pg::isPostgresAddress(c.address.database))
+        throw UsageError(QStringLiteral("--user names a server's owner; a plant file is administered by whoever may write it"));
     c.action = words[2];
     const QStringList rest = words.mid(3);
     const bool options = c.companiesGiven || c.readOnly || c.noInsert || c.noUpdate || c.noDelete;
@@ -155,7 +158,9 @@ QString adminUsage()
         "DATABASE is a plant file or a PostgreSQL address with the owner's rights (its own user, a password\n"
         "from ~/.pgpass or PGPASSWORD, or --user U and the password asked for). Passwords are typed when\n"
         "asked (twice, not shown) or, when standard input is not a terminal, read from it one line each:\n"
-        "the owner's first when --user is given, then the login's. At least 8 characters.\n");
+        "the owner's first when --user is given, then the login's. At least 8 characters. On a server a\n"
+        "login is a role of the whole server: one that exists already keeps its password when added to\n"
+        "another plant there, and login drop removes it from every plant of that server.\n");
 }
 
 int runAdmin(const QStringList& args, PasswordSource& passwords, QTextStream& out, QTextStream& err)
