@@ -2,6 +2,8 @@
 
 #include "platform/server/demo_plant.h"
 #include "platform/server/password_hash.h"
+#include "platform/pg/pg_driver.h"
+#include "platform/sqlite/sqlite_driver.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -16,8 +18,11 @@ namespace {
 // afresh on each build, so they are checked by verifying instead.
 QByteArray dumpHash(const QString& path, const DemoPlant& plant)
 {
-    const auto opened = openSuiteConnection({path, plant.logins.front().username, plant.logins.front().password, {}});
-    data::Connection& c = *opened;
+    // Every table, the logins' included: read as the plant's owner, on a
+    // connection without a login.
+    data::Connection c(pg::isPostgresAddress(path) ? pg::pgDriverFactory() : sql::sqliteDriverFactory());
+    c.params().set(QStringLiteral("Database"), path);
+    c.open();
     QCryptographicHash h(QCryptographicHash::Sha256);
     for (const QString& statement : schemaStatements()) {
         if (!statement.startsWith(QLatin1String("CREATE TABLE"))) continue;

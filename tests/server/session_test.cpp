@@ -49,8 +49,11 @@ TEST_P(SessionTest, LoginIsCaseInsensitiveAndUserReportsItInUpperCase)
 
 TEST_P(SessionTest, StoredHashesAreSaltedAndNeverTheClearText)
 {
-    auto c = open();
-    const QString hash = value(*c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = 'SUPERVISOR'")).toString();
+    // Read as the plant's owner: a login never reads the hashes.
+    QString hash;
+    testing_backend::fillCopy(path_, [&](data::Connection& owner) {
+        hash = value(owner, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = 'SUPERVISOR'")).toString();
+    });
     EXPECT_FALSE(hash.contains(QStringLiteral("s3cret-sup")));
     EXPECT_TRUE(verifyPassword(hash, QStringLiteral("s3cret-sup")));
     EXPECT_NE(hashPassword(QStringLiteral("x"), HashCost::Minimal), hashPassword(QStringLiteral("x"), HashCost::Minimal));
@@ -58,8 +61,11 @@ TEST_P(SessionTest, StoredHashesAreSaltedAndNeverTheClearText)
 
 TEST_P(SessionTest, RoleNeedsItsOwnPasswordAndNoSecretReachesTheTraceOrMessage)
 {
+    QString roleHash;
+    testing_backend::fillCopy(path_, [&](data::Connection& owner) {
+        roleHash = value(owner, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD")).toString();
+    });
     auto c = open();
-    const QString roleHash = value(*c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD")).toString();
     ASSERT_FALSE(roleHash.isEmpty());
     data::TraceRecorder trace(*c);
     const QString wrong = QStringLiteral("WRONGROLEPASSWORD000000000000");
