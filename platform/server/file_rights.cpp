@@ -8,10 +8,12 @@
 //    only reads;
 //  - its employee flags (the first ARVEN_RH.FUNCIONARIO row of the login,
 //    the row the lot list reads): PERMITE_IMP_ETQ_MAN_BRINCO <> 0 for the
-//    print marks (the label columns of a record, the layouts' and graphics'
-//    print log), PERMITE_REORGANIZAR_SEQ_ABATE = 1 for a record's place in
-//    the slaughter sequence and its history, VISUALIZA_RASTREABILIDADE = 1
-//    for every other write;
+//    print marks (the label columns of a record),
+//    PERMITE_REORGANIZAR_SEQ_ABATE = 1 for a record's place in the slaughter
+//    sequence and its history, VISUALIZA_RASTREABILIDADE = 1 for every other
+//    write of the plant's tables;
+//  - a station's own log of its printing (a layout's last use, the graphics
+//    sent) needs no flag;
 //  - its permitted companies (ARVEN.LOGIN_COMPANY): a row of another
 //    company cannot be written, before or after the change (temporary
 //    triggers of the connection on the tables that carry a company).
@@ -69,9 +71,13 @@ bool isPrintMark(const QString& column)
     return marks.contains(column.toUpper());
 }
 
-bool isPrintLog(const QString& table)
+// What a station records of its own printing: a layout's last use and the
+// log of graphics sent to a printer. No employee flag: only NO_*.
+bool isStationLog(const AccessRequest& r)
 {
-    return table == QLatin1String("ARVEN_VEN.LAYOUT_EXP") || table == QLatin1String("ARVEN_PCP.ARQUIVOS_GRF_IMPRESSAO");
+    return (r.table == QLatin1String("ARVEN_VEN.LAYOUT_EXP") && r.kind == AccessRequest::Update
+            && r.column.compare(QLatin1String("DATA_ULTIMA_UTILIZACAO"), Qt::CaseInsensitive) == 0)
+        || (r.table == QLatin1String("ARVEN_PCP.ARQUIVOS_GRF_IMPRESSAO") && r.kind == AccessRequest::Insert);
 }
 
 // The tables that carry a company, each with the expression (SQLite, on the
@@ -176,7 +182,7 @@ private:
         }
         if (r.table == QLatin1String("ARVEN_PEC.HISTORICO_SEQ_REGISTRO_ABATE"))
             return reorganising ? QString() : msg(rights::kNoReorganising);
-        if (isPrintLog(r.table)) return printing ? QString() : msg(rights::kNoPrinting);
+        if (isStationLog(r)) return {};
         return editing ? QString() : msg(rights::kNoEditing);
     }
 };

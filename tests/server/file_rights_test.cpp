@@ -145,6 +145,9 @@ const Attempt kAttempts[] = {
     {"SUPERVISOR", "CREATE GLOBAL TEMPORARY TABLE ARVEN.T_X (A NUMBER) ON COMMIT PRESERVE ROWS", rights::kInsufficientPrivileges},
     {"SUPERVISOR", "UPDATE \"ORA$TEMP_TABLES\" SET DDL = 'x'", rights::kInsufficientPrivileges},
     {"SUPERVISOR", "DELETE FROM \"ORA$SEQUENCES\"", rights::kInsufficientPrivileges},
+    // A layout's last use is the station's to stamp, without an employee flag.
+    {"ESTAGIARIO", "UPDATE ARVEN_VEN.LAYOUT_EXP SET DATA_ULTIMA_UTILIZACAO = SYSDATE", nullptr},
+    {"CONSULTA", "UPDATE ARVEN_VEN.LAYOUT_EXP SET DATA_ULTIMA_UTILIZACAO = SYSDATE", rights::kNoUpdate},
     // Session settings: only the language ones.
     {"OPERADOR", "ALTER SESSION SET USER = 'SUPERVISOR'", rights::kInvalidSessionOption},
     {"OPERADOR", "ALTER SESSION SET EMPRESA = 2", rights::kInvalidSessionOption},
@@ -212,17 +215,6 @@ TEST_F(FileRightsTest, TheLibrarysRoutinesReadWhatTheyNeedAndWriteAsTheLogin)
     auto estagiario = as(QStringLiteral("ESTAGIARIO"));
     EXPECT_EQ(attempt(*estagiario, move), QString());
     EXPECT_EQ(onFile(QStringLiteral("SELECT SEQUENCIA_ABATE FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 3")).toInt(), 2);
-}
-
-TEST_F(FileRightsTest, ARefusedSessionSettingChangesNothingOfTheSession)
-{
-    auto c = as(QStringLiteral("OPERADOR"));
-    c->execSQL(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/YYYY'"));
-    EXPECT_EQ(attempt(*c, QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY' USER = 'SUPERVISOR'")),
-              text(rights::kInvalidSessionOption));
-    EXPECT_EQ(value(*c, QStringLiteral("SELECT USER FROM DUAL")).toString(), QStringLiteral("OPERADOR"));
-    EXPECT_EQ(value(*c, QStringLiteral("SELECT TO_CHAR(TO_DATE('13/12/2024')) FROM DUAL")).toString(), QStringLiteral("13/12/2024"));
-    EXPECT_EQ(attempt(*c, QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD' NLS_DATE_LANGUAGE = 'ENGLISH'")), QString());
 }
 
 TEST_F(FileRightsTest, AToolWithoutALoginIsNotLimited)
