@@ -333,11 +333,14 @@ TEST_F(GraphicsUploadTest, GenericIsAnInvalidPortForEveryFile)
 // preview's memory of the port gets only what was sent.
 TEST_F(GraphicsUploadTest, AStoredFilePastTheRendererLimitsIsReportedAndNotSent)
 {
-    row(db(), QStringLiteral("ARVEN_PCP.PACOTE_GRF"), {{"ID_PACOTE_GRF", 11}, {"DESCRICAO", QStringLiteral("HOSTIL")}});
-    row(db(), QStringLiteral("ARVEN_PCP.ARQUIVOS_GRF"), {{"ID_ARQUIVOS_GRF", 110}, {"ID_PACOTE_GRF", 11},
-        {"NOME_ARQUIVO", QStringLiteral("BAD.GRF")}, {"ARQUIVO", QStringLiteral("~DGR:BAD.GRF,00001,268435456,FF")}});
-    row(db(), QStringLiteral("ARVEN_PCP.ARQUIVOS_GRF"), {{"ID_ARQUIVOS_GRF", 111}, {"ID_PACOTE_GRF", 11},
-        {"NOME_ARQUIVO", QStringLiteral("GOOD.GRF")}, {"ARQUIVO", QStringLiteral("~DGR:GOOD.GRF,00001,001,81")}});
+    // The stored graphics are the plant owner's to add.
+    testing_backend::fillCopy(file_, [](data::Connection& owner) {
+        row(owner, QStringLiteral("ARVEN_PCP.PACOTE_GRF"), {{"ID_PACOTE_GRF", 11}, {"DESCRICAO", QStringLiteral("HOSTIL")}});
+        row(owner, QStringLiteral("ARVEN_PCP.ARQUIVOS_GRF"), {{"ID_ARQUIVOS_GRF", 110}, {"ID_PACOTE_GRF", 11},
+            {"NOME_ARQUIVO", QStringLiteral("BAD.GRF")}, {"ARQUIVO", QStringLiteral("~DGR:BAD.GRF,00001,268435456,FF")}});
+        row(owner, QStringLiteral("ARVEN_PCP.ARQUIVOS_GRF"), {{"ID_ARQUIVOS_GRF", 111}, {"ID_PACOTE_GRF", 11},
+            {"NOME_ARQUIVO", QStringLiteral("GOOD.GRF")}, {"ARQUIVO", QStringLiteral("~DGR:GOOD.GRF,00001,001,81")}});
+    });
     portFile(QStringLiteral("COM2"));
     labels::ZplObjectStore& printer = labels::printerStore(QStringLiteral("COM2"));
     printer.clear();

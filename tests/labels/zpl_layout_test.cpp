@@ -36,22 +36,25 @@ class ZplLayoutTest : public LabelDbTest {
 protected:
     void setUpCase(const LabelCase& c)
     {
-        data::Query u(&db());
-        u.setSQL(QStringLiteral("UPDATE ARVEN_VEN.LAYOUT_EXP SET SQL = :S, LAYOUT_ETIQUETA = :A, "
-                                "LAYOUT_ETIQUETA_300DPI = :B, LAYOUT_ETIQUETA_600DPI = :C, NOVO_LAYOUT = :N, "
-                                "DATA_ULTIMA_UTILIZACAO = NULL WHERE ID_LAYOUT_EXP = 1"));
-        u.paramByName(QStringLiteral("S")).setAsString(c.statement);
-        u.paramByName(QStringLiteral("A")).setAsString(c.zpl203);
-        u.paramByName(QStringLiteral("B")).setAsString(c.zpl300);
-        u.paramByName(QStringLiteral("C")).setAsString(c.zpl600);
-        u.paramByName(QStringLiteral("N")).setAsInteger(c.novoLayout);
-        u.execSQL();
-        db().execSQL(QStringLiteral("DELETE FROM ARVEN_PCP.PARAMETRO_BALANCA WHERE CODIGO_EMPRESA = 1"));
-        if (c.resolution == Resolution::NoRow) return;
-        const QVariant code = c.resolution == Resolution::Null ? QVariant()
-                                                               : QVariant(static_cast<int>(c.resolution) + 1);
-        row(db(), QStringLiteral("ARVEN_PCP.PARAMETRO_BALANCA"), {{"CODIGO_EMPRESA", 1},
-            {"ESTACAO", QStringLiteral("BALANCA01")}, {"RESOLUCAO_IMPRESSORA_ZEBRA", code}});
+        // The layout and the station's parameters are the plant owner's to set.
+        testing_backend::fillCopy(file_, [&](data::Connection& owner) {
+            data::Query u(&owner);
+            u.setSQL(QStringLiteral("UPDATE ARVEN_VEN.LAYOUT_EXP SET SQL = :S, LAYOUT_ETIQUETA = :A, "
+                                    "LAYOUT_ETIQUETA_300DPI = :B, LAYOUT_ETIQUETA_600DPI = :C, NOVO_LAYOUT = :N, "
+                                    "DATA_ULTIMA_UTILIZACAO = NULL WHERE ID_LAYOUT_EXP = 1"));
+            u.paramByName(QStringLiteral("S")).setAsString(c.statement);
+            u.paramByName(QStringLiteral("A")).setAsString(c.zpl203);
+            u.paramByName(QStringLiteral("B")).setAsString(c.zpl300);
+            u.paramByName(QStringLiteral("C")).setAsString(c.zpl600);
+            u.paramByName(QStringLiteral("N")).setAsInteger(c.novoLayout);
+            u.execSQL();
+            owner.execSQL(QStringLiteral("DELETE FROM ARVEN_PCP.PARAMETRO_BALANCA WHERE CODIGO_EMPRESA = 1"));
+            if (c.resolution == Resolution::NoRow) return;
+            const QVariant code = c.resolution == Resolution::Null ? QVariant()
+                                                                   : QVariant(static_cast<int>(c.resolution) + 1);
+            row(owner, QStringLiteral("ARVEN_PCP.PARAMETRO_BALANCA"), {{"CODIGO_EMPRESA", 1},
+                {"ESTACAO", QStringLiteral("BALANCA01")}, {"RESOLUCAO_IMPRESSORA_ZEBRA", code}});
+        });
     }
 };
 

@@ -43,6 +43,15 @@ inline QVariant value(data::Connection& c, const QString& sql, const data::Param
 
 using testing_backend::Backend;
 
+// SUPERVISOR is an employee with every traceability flag: the rights a
+// login needs to edit, reorganise and print.
+inline void writeSupervisorEmployee(data::Connection& c)
+{
+    c.execSQL(QStringLiteral("INSERT INTO ARVEN_RH.FUNCIONARIO (ID_FUNCIONARIO, NOME, USERNAME, CODIGO_EMPRESA, "
+                             "VISUALIZA_RASTREABILIDADE, PERMITE_IMP_ETQ_MAN_BRINCO, PERMITE_REORGANIZAR_SEQ_ABATE) "
+                             "VALUES (1, 'SUPERVISOR', 'SUPERVISOR', 1, 1, 1, 1)"));
+}
+
 class SuiteDatabase : public ::testing::Test {
 protected:
     // The engine of this test: SQLite unless the fixture says otherwise.
@@ -72,7 +81,7 @@ protected:
                  {{QStringLiteral("supervisor"), QStringLiteral("sup-pass-1"), {1, 2}, false, false, false},
                   {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}, false, false, true},
                   {QStringLiteral("CONSULTA"), QStringLiteral("read-only-9"), {}, true, true, true}},
-                  {}},
+                  writeSupervisorEmployee},
                 engine);
         return *p;
     }

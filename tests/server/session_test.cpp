@@ -59,8 +59,11 @@ std::vector<QStringList> catalogue(const QString& address, const QString& sql)
 
 TEST_P(SessionTest, StoredHashesAreSaltedAndNeverTheClearText)
 {
-    auto c = open();
-    const QVariant hash = value(*c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = 'SUPERVISOR'"));
+    // Read as the plant's owner: a login never reads the hashes.
+    QVariant hash;
+    testing_backend::fillCopy(path_, [&](data::Connection& owner) {
+        hash = value(owner, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = 'SUPERVISOR'"));
+    });
     if (GetParam() == Backend::Postgres) {
         // The server keeps the password, as a SCRAM verifier of its own; the
         // plant's table has no hash at all.
@@ -78,10 +81,13 @@ TEST_P(SessionTest, StoredHashesAreSaltedAndNeverTheClearText)
 
 TEST_P(SessionTest, RoleNeedsItsOwnPasswordAndNoSecretReachesTheTraceOrMessage)
 {
+    QString roleHash;
+    testing_backend::fillCopy(path_, [&](data::Connection& owner) {
+        roleHash = value(owner, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD")).toString();
+    });
     auto c = open();
     const bool server = GetParam() == Backend::Postgres;
     // On a server the login's groups enable the role: no password is kept.
-    const QString roleHash = value(*c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD")).toString();
     ASSERT_EQ(roleHash.isEmpty(), server);
     data::TraceRecorder trace(*c);
     const QString wrong = QStringLiteral("WRONGROLEPASSWORD000000000000");

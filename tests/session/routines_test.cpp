@@ -33,13 +33,15 @@ protected:
         if (!testing_backend::PlantCopies::available(GetParam()))
             GTEST_SKIP() << testing_backend::PlantCopies::skipReason().toStdString();
         plant = &plantOn(GetParam());
-        const QString db = plant->copy(dir.path());
+        db = plant->copy(dir.path());
         lib = std::make_unique<TGlobal_Library>();
         Global_Library = lib.get();
         lib->setRolePassword(kRole);
         server::useSuiteDriver(lib->DBXConnection);
         server::logIn(lib->DBXConnection, {db, QStringLiteral("OP1"), QStringLiteral("op1-pass-1"), {}});
     }
+
+    QString db;  // the plant copy
 
     void TearDown() override
     {
@@ -149,8 +151,11 @@ TEST_P(Routines, SessionValues)
 {
     EXPECT_EQ(UsuarioBanco(), "OP1");
     EXPECT_FALSE(ValorConfig(QStringLiteral("VERSAO_RASTREABILIDADE")).isValid()) << "empty table reads null";
-    lib->DBXConnection.execSQL(QStringLiteral(
-        "INSERT INTO ARVEN.CONFIG_ARVEN (ID_CONFIG_ARVEN, VERSAO_RASTREABILIDADE, TIPO_SEQUENCIA_ABATE) VALUES (1, 2, 'L')"));
+    // The suite's settings are the plant owner's to write.
+    testing_backend::fillCopy(db, [](data::Connection& owner) {
+        owner.execSQL(QStringLiteral(
+            "INSERT INTO ARVEN.CONFIG_ARVEN (ID_CONFIG_ARVEN, VERSAO_RASTREABILIDADE, TIPO_SEQUENCIA_ABATE) VALUES (1, 2, 'L')"));
+    });
     EXPECT_EQ(ValorConfig(QStringLiteral("Versao_Rastreabilidade")).toInt(), 2);
     lib->SetEmpresa(3);
     EXPECT_EQ(EmpresaAtual(), 3);

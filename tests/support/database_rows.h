@@ -15,7 +15,7 @@ namespace arven::testing_backend {
 // Table name -> its rows, each "v1|v2|...", sorted.
 using DatabaseRows = std::map<QString, QStringList>;
 
-// Every table of the schema (temporary tables aside), read on `c`.
+// Every table of the schema (temporary tables and the credentials aside), read on `c`.
 DatabaseRows databaseRows(data::Connection& c);
 
 // The tables and rows that differ, one line each ("- " before, "+ " after);
