@@ -280,9 +280,12 @@ void TF_ManutencaoBrincosDetalhe::applyPermissions()
 {
     const LotSelection& s = lot_.selection;
     const bool permitido = s.editable;
-    DTVGta->setOptionsEditing(permitido);
+    // Under NO_UPDATE the grid is read as without the editing flag: a typed
+    // cell would only be refused, and the marks need a row in editing.
+    const bool edits = permitido && !s.noUpdate;
+    DTVGta->setOptionsEditing(edits);
     DTVGta->setOptionsDeleting(permitido && !s.noDelete);
-    cbEtiquetas->setVisible(permitido);
+    cbEtiquetas->setVisible(edits);
     resize(permitido ? 1000 : 910, height());
     b_AdiantaSeq->setVisible(permitido && s.mayReorganize);
     b_RetardaSeq->setVisible(permitido && s.mayReorganize);
@@ -292,8 +295,9 @@ void TF_ManutencaoBrincosDetalhe::applyPermissions()
         b->setVisible(permitido);
     // The session's restrictions on top of the employee flags: what the
     // server would refuse stays shown but disabled, as the base forms do
-    // with their B_Novo and B_Exclui.
+    // with their B_Novo and B_Exclui. Printing writes the print marks.
     b_Exclui->setEnabled(!s.noDelete);
+    b_Imprime->setEnabled(!s.noUpdate);
     b_AdiantaSeq->setEnabled(!s.noUpdate);
     b_RetardaSeq->setEnabled(!s.noUpdate);
     b_adicionaAnomalia->setEnabled(!s.noInsert);
@@ -301,7 +305,7 @@ void TF_ManutencaoBrincosDetalhe::applyPermissions()
     btnInserirOcorrencias->setEnabled(!s.noInsert);
     btnExcluirOcorrencias->setEnabled(!s.noDelete);
     btnSalvarOcorrencia->setEnabled(!(s.noInsert && s.noUpdate));
-    ds_Brincos->setAutoEdit(permitido && !s.noUpdate);
+    ds_Brincos->setAutoEdit(edits);
 }
 
 }  // namespace arven

@@ -103,9 +103,10 @@ QString stateOf(const QWidget* w)
 
 struct OfferCase {
     const char* login;
-    // b_Exclui, b_AdiantaSeq, b_adicionaAnomalia, b_excluiAnomalia,
-    // btnInserirOcorrencias, btnExcluirOcorrencias
+    // b_Exclui, b_Imprime, b_AdiantaSeq, b_adicionaAnomalia,
+    // b_excluiAnomalia, btnInserirOcorrencias, btnExcluirOcorrencias
     const char* buttons;
+    bool marks;         // the mark column
     bool gridDeletes;   // Ctrl+Delete in the animals grid
     bool autoEdit;      // typing in a cell starts editing
 };
@@ -118,9 +119,11 @@ TEST_P(WindowOffers, TheDetailWindowOffersOnlyWhatTheLoginMayDo)
 {
     const OfferCase& c = GetParam();
     TF_ManutencaoBrincosDetalhe& w = openAs(QString::fromLatin1(c.login), 43);
-    const QStringList states{stateOf(w.b_Exclui), stateOf(w.b_AdiantaSeq), stateOf(w.b_adicionaAnomalia),
+    const QStringList states{stateOf(w.b_Exclui), stateOf(w.b_Imprime), stateOf(w.b_AdiantaSeq), stateOf(w.b_adicionaAnomalia),
                              stateOf(w.b_excluiAnomalia), stateOf(w.btnInserirOcorrencias), stateOf(w.btnExcluirOcorrencias)};
     EXPECT_EQ(states.join(QLatin1Char(' ')), QString::fromLatin1(c.buttons));
+    EXPECT_EQ(w.cbEtiquetas->Visible(), c.marks);
+    EXPECT_EQ(w.DTVGta->OptionsEditing(), c.marks);
     EXPECT_EQ(w.DTVGta->OptionsDeleting(), c.gridDeletes);
     EXPECT_EQ(w.ds_Brincos->autoEdit(), c.autoEdit);
 
@@ -135,13 +138,14 @@ TEST_P(WindowOffers, TheDetailWindowOffersOnlyWhatTheLoginMayDo)
 
 INSTANTIATE_TEST_SUITE_P(
     Logins, WindowOffers,
-    ::testing::Values(OfferCase{"SUPERVISOR", "on on on on on on", true, true},
+    ::testing::Values(OfferCase{"SUPERVISOR", "on on on on on on on", true, true, true},
                       // NO_DELETE: the deletions stay in sight, disabled.
-                      OfferCase{"OPERADOR", "off hidden on off on off", false, true},
-                      // Read only: the staff row's flags show the buttons, the restrictions disable them.
-                      OfferCase{"CONSULTA", "off off off off off off", false, false},
+                      OfferCase{"OPERADOR", "off on hidden on off on off", true, false, true},
+                      // Read only: the staff row's flags show the buttons, the restrictions
+                      // disable them, and the grid is read as without the editing flag.
+                      OfferCase{"CONSULTA", "off off off off off off off", false, false, false},
                       // No staff row: nothing that edits is shown.
-                      OfferCase{"ESTAGIARIO", "hidden hidden hidden hidden on on", false, false}),
+                      OfferCase{"ESTAGIARIO", "hidden hidden hidden hidden hidden on on", false, false, false}),
     [](const ::testing::TestParamInfo<OfferCase>& i) { return std::string(i.param.login); });
 
 TEST_F(LoginRights, TheLotListOffersTheSequenceOnlyWithTheFlagAndWithoutNoUpdate)
@@ -185,10 +189,10 @@ TEST_F(LoginRights, NoUpdateRefusesAPostAndKeepsTheRowAsTyped)
 {
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("CONSULTA"), 43);
     const auto before = databaseRows(db());
-    edit({{"CRACHA", QStringLiteral("X9")}});
+    edit({{"NUMERO_BRINCO", QStringLiteral("DIA-C")}});
     EXPECT_EQ(refusalOf([&] { w.cds_Brincos->post(); }), text(rights::kNoUpdate));
     EXPECT_EQ(w.cds_Brincos->state(), data::DataSetState::Edit);
-    EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("CRACHA")).asString(), QStringLiteral("X9"));
+    EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("NUMERO_BRINCO")).asString(), QStringLiteral("DIA-C"));
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(rowDifferences(before, databaseRows(db())), QString());
 }
@@ -207,6 +211,7 @@ TEST_F(LoginRights, NoInsertRefusesAnAnomalyAndAnOccurrence)
 
     data::ClientDataSet& oc = *w.cds_OcorrenciaQualidade;
     oc.append();
+    oc.fieldByName(QStringLiteral("ID_REGISTRO_ABATE_OCORRENCIA")).setValue(900);
     oc.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).setValue(1);
     oc.fieldByName(QStringLiteral("BANDA")).setValue(QStringLiteral("A"));
     EXPECT_EQ(shownBy(w.btnSalvarOcorrencia->OnClick), QStringList{text(rights::kNoInsert)});
@@ -218,7 +223,7 @@ TEST_F(LoginRights, WithoutTheEditingFlagAPostIsRefused)
 {
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("ESTAGIARIO"), 43);
     const auto before = databaseRows(db());
-    edit({{"CRACHA", QStringLiteral("X9")}});
+    edit({{"NUMERO_BRINCO", QStringLiteral("DIA-C")}});
     EXPECT_EQ(refusalOf([&] { w.cds_Brincos->post(); }), text(rights::kNoEditing));
     EXPECT_EQ(w.cds_Brincos->state(), data::DataSetState::Edit);
     EXPECT_EQ(rowDifferences(before, databaseRows(db())), QString());
@@ -251,7 +256,6 @@ TEST_F(LoginRights, WithoutTheReorganisingFlagMovesAndReorganisationsAreRefused)
 TEST_F(LoginRights, WithoutThePrintingFlagNothingIsPrintedOrMarked)
 {
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("CONSULTA"), 43);
-    click(43);
     const auto before = databaseRows(db());
     dialogs.expectAny();
     const QStringList shown = shownBy(w.b_Imprime->OnClick);
@@ -281,7 +285,6 @@ TEST_F(LoginRights, ACompanyNotPermittedShowsNoLotAndNoAnimal)
     forged.day = kToday;
     detail = std::make_unique<TF_ManutencaoBrincosDetalhe>(forged);
     detail->initialize();
-    dialogs.expectAny().expectAny();
     detail->Show();
     EXPECT_TRUE(detail->cds_Brincos->isEmpty());
 }
@@ -292,14 +295,14 @@ TEST_F(LoginRights, AllowedActionsStillWork)
 {
     // The operator edits its animals and records anomalies.
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("OPERADOR"), 43);
-    edit({{"CRACHA", QStringLiteral("X9")}});
+    edit({{"NUMERO_BRINCO", QStringLiteral("DIA-C")}});
     ASSERT_TRUE(post());
     w.b_adicionaAnomalia->Click();
     w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
     w.cds_HistoricoAnomalia->fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
     w.cds_HistoricoAnomalia->post();
-    EXPECT_EQ(rows(QStringLiteral("SELECT CRACHA FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 43")),
-              QStringList{QStringLiteral("X9")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT NUMERO_BRINCO FROM ARVEN_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 43")),
+              QStringList{QStringLiteral("DIA-C")});
     EXPECT_EQ(rows(QStringLiteral("SELECT MOTIVO_DESCLASSIFICACAO FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 43")),
               QStringList{QStringLiteral("TODOS")});
     detail.reset();

@@ -58,6 +58,22 @@ snapshot() {
   fi
 }
 
+# The plant as built, put back after an attempt that wrote, so that one
+# attempt let through does not change what the next one meets.
+if [ -n "${DEMO_NAME:-}" ]; then
+  psql "$DEMO_ADMIN" -qc "CREATE DATABASE ${DEMO_NAME}_built TEMPLATE $DEMO_NAME" || { echo "FAIL: cannot keep the plant"; exit 1; }
+  trap 'psql "$DEMO_ADMIN" -qc "DROP DATABASE IF EXISTS ${DEMO_NAME}_built WITH (FORCE)" >/dev/null 2>&1; demo_plant_drop; rm -rf "$work"' EXIT
+else
+  cp "$DB" "$work/built.db"
+fi
+restore() {
+  if [ -n "${DEMO_NAME:-}" ]; then
+    psql "$DEMO_ADMIN" -qc "DROP DATABASE $DEMO_NAME WITH (FORCE)" -c "CREATE DATABASE $DEMO_NAME TEMPLATE ${DEMO_NAME}_built"
+  else
+    cp "$work/built.db" "$DB"
+  fi
+}
+
 failures=0
 table=""
 # attempt LOGIN WHAT EXPECTED SCRIPT-LINE...
@@ -86,7 +102,7 @@ attempt() {
       IFS='|' read -r -a alternatives <<< "$texts"
       for t in "${alternatives[@]}"; do grep -qF -- "$t" "$work/err.txt" && found=$t; done
       if [ $rc -ne 1 ] || [ -z "$found" ]; then verdict=FAIL; detail="not refused with the rule's text (status $rc)"; fi
-      if [ "$(snapshot)" != "$before" ]; then verdict=FAIL; detail="$detail; rows written"; fi
+      if [ "$(snapshot)" != "$before" ]; then verdict=FAIL; detail="$detail; rows written"; restore; fi
       ;;
     ok:*)
       if [ $rc -ne 0 ] || ! grep -qF -- "${expected#ok:}" "$work/out.txt"; then verdict=FAIL; detail="did not work (status $rc)"; fi
@@ -116,11 +132,11 @@ RECORD="ARVEN_PEC.REGISTRO_ABATE"
 # --- credentials, session, permissions: refused to every login ---
 for login in $LOGINS; do
   attempt "$login" "read the password hashes (open global)" nohash \
-    "open global SELECT USERNAME, PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT" "click B_Localiza" "dump DBGrid1" "click B_Cancela"
+    "open global SELECT USERNAME, PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT" "text Word_Search O" "click B_Localiza" "dump DBGrid1" "click B_Cancela"
   attempt "$login" "impersonate SUPERVISOR (ALTER SESSION SET USER)" "refused:$SESSION" \
     "sql ALTER SESSION SET USER = 'SUPERVISOR'"
-  attempt "$login" "permit itself company 3 (UPDATE LOGIN_COMPANY)" "refused:$PRIVILEGES" \
-    "sql UPDATE ARVEN.LOGIN_COMPANY SET CODIGO_EMPRESA = 3 WHERE USERNAME = '$login' AND CODIGO_EMPRESA = 1"
+  attempt "$login" "change its own companies (UPDATE LOGIN_COMPANY)" "refused:$PRIVILEGES" \
+    "sql UPDATE ARVEN.LOGIN_COMPANY SET CODIGO_EMPRESA = CODIGO_EMPRESA + 10 WHERE USERNAME = '$login'"
 done
 attempt CONSULTA "permit itself company 3 (INSERT LOGIN_COMPANY)" "refused:$PRIVILEGES" \
   "sql INSERT INTO ARVEN.LOGIN_COMPANY (USERNAME, CODIGO_EMPRESA) VALUES ('CONSULTA', 3)"
