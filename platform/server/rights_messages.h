@@ -3,6 +3,8 @@
 // not make. Both engines give the same words: the server's checks raise
 // them on PostgreSQL, the library's checks before a write on the embedded
 // file; the windows show them as they come.
+#include "platform/sql/session_options.h"
+
 namespace arven::server::rights {
 
 // The login carries NO_INSERT / NO_UPDATE / NO_DELETE.
@@ -32,6 +34,7 @@ inline constexpr const char* kCompanyNotPermitted =
 inline constexpr const char* kInsufficientPrivileges = "ORA-01031: privilégios insuficientes";
 
 // ALTER SESSION SET of anything but the language settings.
-inline constexpr const char* kInvalidSessionOption = "ORA-02248: invalid option for ALTER SESSION";
+// The SQL layer refuses it for both engines; the words are kept there.
+inline constexpr const char* kInvalidSessionOption = sql::kInvalidSessionOption;
 
 }  // namespace arven::server::rights

@@ -15,6 +15,7 @@ void registerSlaughterSequence(sql::Extensions& ext); // REORGANIZA / desfazer /
 void registerClassification(sql::Extensions& ext);    // VERIFICA_CRONOLOGIA, Classifica_*, SIGLA_RASTREABILIDADE
 void registerPkgHistoricoAnomalia(sql::Extensions& ext);
 void registerPkgLayoutExp(sql::Extensions& ext);
+void registerFileRights(sql::Extensions& ext);       // a login's rights on the embedded file
 
 // Argument i, or null when the caller passed fewer.
 QVariant arg(const std::vector<QVariant>& args, size_t i);

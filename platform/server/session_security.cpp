@@ -14,6 +14,26 @@ namespace arven::server::detail {
 
 namespace {
 
+// A hash no password matches, with the cost of the plant's stored hashes:
+// the parameters of one of them (Argon2id's "$argon2id$v=19$m=..,t=..,p=..$"
+// head) with a salt and hash of our own; the cost of a new hash when the
+// plant holds none.
+QString standInHash(sql::Session& s)
+{
+    static const QString kSaltAndHash =
+        QStringLiteral("$c3RhbmQtaW4tc2FsdC0wMQ$c3RhbmQtaW4taGFzaC1vZi10aGlydHktdHdvLWJ5dGU");
+    QString stored;
+    try {
+        stored = data::valueToString(scalar(s, QStringLiteral("SELECT MIN(PASSWORD_HASH) FROM ARVEN.LOGIN_ACCOUNT")));
+    } catch (const EDatabaseError&) {
+    }
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() == 6 && parts[1] == QLatin1String("argon2id"))
+        return QStringLiteral("$%1$%2$%3").arg(parts[1], parts[2], parts[3]) + kSaltAndHash;
+    static const QString fresh = hashPassword(QStringLiteral("stand-in"));
+    return fresh;
+}
+
 void authenticate(sql::Session& s, const data::ConnectionParams& cp)
 {
     const QString user = cp.value(QStringLiteral("User_Name")).trimmed().toUpper();
@@ -27,9 +47,14 @@ void authenticate(sql::Session& s, const data::ConnectionParams& cp)
         // Not a suite database (no logins at all): the same answer as a bad login.
         throw EDatabaseError(QString::fromLatin1(kLogonDenied));
     }
-    // Unknown user and wrong password give the same answer.
-    if (data::isNull(hash) || !verifyPassword(hash.toString(), password))
+    // Unknown user and wrong password give the same answer, after the same
+    // time: an unknown login verifies the password against a hash of the
+    // plant's own cost, so the time taken does not tell which logins exist.
+    if (data::isNull(hash)) {
+        verifyPassword(standInHash(s), password);
         throw EDatabaseError(QString::fromLatin1(kLogonDenied));
+    }
+    if (!verifyPassword(hash.toString(), password)) throw EDatabaseError(QString::fromLatin1(kLogonDenied));
     s.setUser(user);
     s.setVariable(QStringLiteral("EMPRESA"), QVariant());
 }

@@ -18,6 +18,7 @@ std::shared_ptr<const sql::Extensions> suiteExtensions()
         detail::registerClassification(*e);
         detail::registerPkgHistoricoAnomalia(*e);
         detail::registerPkgLayoutExp(*e);
+        detail::registerFileRights(*e);
         return std::shared_ptr<const sql::Extensions>(std::move(e));
     }();
     return ext;

@@ -1,12 +1,25 @@
 // The commands a driver runs itself, the same on both engines: those the
 // suite's extensions handle, then ALTER SESSION SET NLS_x = 'value' ...
-// (the session's NLS settings: NLS_DATE_FORMAT, NLS_NUMERIC_CHARACTERS,
-// NLS_DATE_LANGUAGE); anything else is an invalid statement.
+// (the session's language settings, session_options.h); anything else is an
+// invalid statement. A setting outside the language ones refuses the whole
+// statement before any of it is applied: the session's user, company and
+// role are kept by the routines that establish them, never by a client.
 #include "platform/sql/driver_parts.h"
 
+#include "platform/sql/session_options.h"
 #include "platform/sql/tokenizer.h"
 
 namespace arven::sql {
+
+bool isSessionLanguageSetting(const QString& upperName)
+{
+    static const char* const kSettings[] = {"NLS_DATE_FORMAT", "NLS_NUMERIC_CHARACTERS", "NLS_DATE_LANGUAGE",
+                                            "NLS_LANGUAGE",    "NLS_TERRITORY",          "NLS_SORT",
+                                            "NLS_COMP"};
+    for (const char* s : kSettings)
+        if (upperName == QLatin1String(s)) return true;
+    return false;
+}
 
 void runCommand(Session& session, const Extensions* extensions, const QString& text)
 {
@@ -25,6 +38,8 @@ void runCommand(Session& session, const Extensions* extensions, const QString& t
             i += 3;
         }
         if (!settings.empty() && toks[i].kind == TokKind::End) {
+            for (const auto& setting : settings)
+                if (!isSessionLanguageSetting(setting.first)) throw EDatabaseError(QString::fromLatin1(kInvalidSessionOption));
             for (const auto& [name, value] : settings) session.setVariable(name, value);
             return;
         }

@@ -4,6 +4,7 @@
 #include "platform/sqlite/ora_functions.h"
 
 #include "platform/sqlite/ora_function_support.h"
+#include "platform/sqlite/sqlite_conn.h"
 
 namespace arven::sql {
 
@@ -24,6 +25,7 @@ void fnExtension(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         std::vector<QVariant> args;
         args.reserve(argc);
         for (int i = 0; i < argc; ++i) args.push_back(valueToVariant(argv[i]));
+        RoutineScope routine(*e->conn);
         resultVariant(ctx, e->def->fn(e->conn->session, args));
     });
 }

@@ -13,10 +13,17 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <thread>
 
 namespace arven::sql {
@@ -54,6 +61,24 @@ QString oracleMessage(const QString& msg)
     return msg;
 }
 
+// A new database file is the operator's alone (0600, whatever the umask):
+// it holds the logins' hashes and the plant's data. SQLite gives its -wal
+// and -shm files the database file's mode.
+void createPrivateFile(const QString& file)
+{
+    if (file.startsWith(QLatin1String(":memory:")) || file.startsWith(QLatin1String("file:"))) return;
+    const QByteArray path = QFile::encodeName(file);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (errno == EEXIST) return;  // an existing file keeps the mode it has
+        throw EDatabaseError(QStringLiteral("Cannot create database '%1': %2").arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    const int rc = ::fchmod(fd, S_IRUSR | S_IWUSR);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) throw EDatabaseError(QStringLiteral("Cannot create database '%1': %2").arg(file, QString::fromLocal8Bit(std::strerror(err))));
+}
+
 }  // namespace
 
 SqliteConn::SqliteConn(SqliteOptions opts) : options(std::move(opts)), extensions(options.extensions), session(*this) {}
@@ -64,6 +89,7 @@ void SqliteConn::open(const data::ConnectionParams& params)
 {
     QString file = params.value(QStringLiteral("Database"));
     if (file.isEmpty()) throw EDatabaseError(QStringLiteral("No database file given (connection parameter 'Database')"));
+    if (options.createMissing) createPrivateFile(file);
     sqlite3* handle = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.createMissing ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle, flags, nullptr);
@@ -102,8 +128,14 @@ void SqliteConn::open(const data::ConnectionParams& params)
         reloadCatalog();
         ensureTempTables();
         user = params.value(QStringLiteral("User_Name")).trimmed().toUpper();
-        if (extensions)
-            for (const OpenHook& h : extensions->openHooks()) h(session, params);
+        if (extensions) {
+            {
+                // The login's check reads the credentials: as a routine.
+                RoutineScope routine(*this);
+                for (const OpenHook& h : extensions->openHooks()) h(session, params);
+            }
+            installAccessRules(params);
+        }
     } catch (...) {
         close();
         throw;
@@ -113,6 +145,7 @@ void SqliteConn::open(const data::ConnectionParams& params)
 void SqliteConn::close()
 {
     statements_.clear();
+    routineStatements_.clear();
     if (nextvalStmt_) {
         sqlite3_finalize(nextvalStmt_);
         nextvalStmt_ = nullptr;
@@ -128,6 +161,7 @@ void SqliteConn::close()
     }
     userTransaction = false;
     createdTemps_.clear();
+    rules.reset();
 }
 
 bool SqliteConn::isSchema(const QString& upperName) const
@@ -173,6 +207,7 @@ void SqliteConn::reloadCatalog()
 
 bool SqliteConn::ensureTempTables()
 {
+    InternalScope internal(*this);
     bool created = false;
     for (const TempTableDef& d : temps_) {
         if (createdTemps_.contains(d.name)) continue;
@@ -237,6 +272,8 @@ bool SqliteConn::waitForLock(int attempt)
 QString SqliteConn::errorMessage(int rc) const
 {
     QString msg = db ? fromUtf8(sqlite3_errmsg(db)) : fromUtf8(sqlite3_errstr(rc));
+    const QString refused = std::exchange(refusal, QString());
+    if ((rc & 0xff) == SQLITE_AUTH && !refused.isEmpty()) return refused;
     if ((rc & 0xff) == SQLITE_BUSY && lockGaveUp_) {
         const auto limit = std::chrono::duration_cast<std::chrono::seconds>(options.lockWaitLimit + std::chrono::milliseconds(999));
         return data::lockWaitGivenUpError(static_cast<int>(std::max<qint64>(1, limit.count())));
@@ -255,14 +292,15 @@ void SqliteConn::raise(int rc, const QString& context) const
 
 std::unique_ptr<data::DriverStatement> SqliteConn::acquire(const QString& oracleText)
 {
-    if (auto st = statements_.take(oracleText)) return st;
+    data::StatementCache& cache = routineDepth > 0 ? routineStatements_ : statements_;
+    if (auto st = cache.take(oracleText)) return st;
     return makeStatement(shared_from_this(), oracleText);
 }
 
 void SqliteConn::giveBack(const QString& oracleText, std::unique_ptr<data::DriverStatement> st)
 {
     if (!db) return;
-    statements_.put(oracleText, std::move(st));
+    (routineDepth > 0 ? routineStatements_ : statements_).put(oracleText, std::move(st));
 }
 
 void SqliteConn::startTransaction()
@@ -292,6 +330,7 @@ bool SqliteConn::inTransaction() const { return db && userTransaction && !sqlite
 void SqliteConn::afterAutocommit()
 {
     if (!db || !sqlite3_get_autocommit(db)) return;
+    InternalScope internal(*this);
     for (const TempTableDef& d : temps_) {
         if (!d.deleteOnCommit || !createdTemps_.contains(d.name)) continue;
         const QByteArray sql = "DELETE FROM temp." + quoteIdent(d.name).toUtf8();
@@ -301,6 +340,7 @@ void SqliteConn::afterAutocommit()
 
 qint64 SqliteConn::nextval(const QString& name)
 {
+    InternalScope internal(*this);  // the catalog's counter, not the login's write
     const QByteArray n = name.toUtf8();
     sqlite3_bind_text(nextvalStmt_, 1, n.constData(), n.size(), SQLITE_STATIC);
     int rc = sqlite3_step(nextvalStmt_);

@@ -64,7 +64,19 @@ public:
     // options.lockNoticeAfter, gives up after options.lockWaitLimit.
     bool waitForLock(int attempt);
 
+    // The login's rules (sqlite_access.cpp): asked by SQLite's authorizer as
+    // each statement is prepared. Installed after the open hooks, when the
+    // extensions give rules for the login; null: the session is not limited
+    // (a tool that opens the file without a login).
+    void installAccessRules(const data::ConnectionParams& params);
+    std::shared_ptr<const AccessRules> rules;
+    mutable QString refusal;  // the message of the request the rules refused last
+    int routineDepth = 0;   // inside one of the extensions' routines
+    int internalDepth = 0;  // the driver's own statements (sequences, temporary tables)
+
     // Statements of the session, borrowed from its cache (statement_cache.h).
+    // The extensions' routines have a cache of their own: what the rules let
+    // a routine read is prepared for routines only.
     std::unique_ptr<data::DriverStatement> acquire(const QString& oracleText);
     void giveBack(const QString& oracleText, std::unique_ptr<data::DriverStatement> st);
 
@@ -107,9 +119,34 @@ private:
     sqlite3_stmt* skipStmt_ = nullptr;
     QHash<QString, qint64> currvals_;
     data::StatementCache statements_{data::StatementCache::kSessionCapacity};
+    data::StatementCache routineStatements_{data::StatementCache::kSessionCapacity};
     std::chrono::steady_clock::time_point lockWaitStart_;
     bool lockNoticed_ = false;
     bool lockGaveUp_ = false;  // the last wait ran out (its error names the limit)
+};
+
+// Marks the statements run while it lives as the extensions' routines'
+// (RoutineScope) or the driver's own (InternalScope).
+class RoutineScope {
+public:
+    explicit RoutineScope(SqliteConn& c) : c_(c) { ++c_.routineDepth; }
+    ~RoutineScope() { --c_.routineDepth; }
+    RoutineScope(const RoutineScope&) = delete;
+    RoutineScope& operator=(const RoutineScope&) = delete;
+
+private:
+    SqliteConn& c_;
+};
+
+class InternalScope {
+public:
+    explicit InternalScope(SqliteConn& c) : c_(c) { ++c_.internalDepth; }
+    ~InternalScope() { --c_.internalDepth; }
+    InternalScope(const InternalScope&) = delete;
+    InternalScope& operator=(const InternalScope&) = delete;
+
+private:
+    SqliteConn& c_;
 };
 
 // A statement on a connection: the translated SQLite statements.

@@ -26,6 +26,8 @@ public:
     void execute(const data::Params&) override
     {
         checkOpen();
+        // SET ROLE and the like are the extensions' routines.
+        RoutineScope routine(*conn_);
         runCommand(conn_->session, conn_->extensions.get(), text_);
     }
 };

@@ -53,6 +53,7 @@ void SqliteSession::callProcedure(const QString& name, const std::vector<QVarian
 {
     const Procedure* p = conn_.extensions ? conn_.extensions->procedure(name) : nullptr;
     if (!p) throw EDatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.toUpper()));
+    RoutineScope routine(conn_);
     (*p)(*this, args);
 }
 

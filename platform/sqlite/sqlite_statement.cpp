@@ -45,6 +45,7 @@ void SqliteStatement::prepareOne(int index)
 {
     Prepared& p = prepared_[index];
     if (p.stmt) return;
+    conn_->refusal.clear();
     const QByteArray sql = tr_.sql[index].toUtf8();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v3(conn_->db, sql.constData(), sql.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
