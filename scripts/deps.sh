@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libsodium-dev libcups2-dev cups-daemon cups-client
   libgtest-dev libgmock-dev libbenchmark-dev
   libzint-dev zlib1g-dev fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra libzbar-dev libdmtx-dev
-  postgresql libpq-dev
+  postgresql libpq-dev openssl
   xvfb xauth
 )
 

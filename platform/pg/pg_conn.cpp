@@ -12,10 +12,14 @@
 #include "platform/sql/statement_shape.h"
 
 #include <libpq-fe.h>
+#include <vector>
 
 namespace arven::pg {
 
 namespace {
+
+// The words the suite's login check gives a wrong login on either engine.
+constexpr const char* kLoginRefused = "ORA-01017: invalid username/password; logon denied";
 
 // The server's message, after the Oracle number callers know the error by
 // (ORA-00001 for a duplicate key...); a message raised by our own functions
@@ -66,6 +70,31 @@ std::vector<const char*> valuePointers(const std::vector<QByteArray>& values, co
     return ptrs;
 }
 
+// A station's address names the server and the database only: the login
+// is the operator's, given apart. Credentials inside the address would make
+// the connection text a shared account's key.
+void refuseAddressCredentials(const QByteArray& address)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(address.constData(), &error);
+    if (!options) {
+        const QString msg = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+        if (error) PQfreemem(error);
+        // libpq's message quotes no value of the address.
+        throw EDatabaseError(QStringLiteral("ORA-12154: the server address is not valid: %1").arg(msg));
+    }
+    bool credentials = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val && *o->val && (qstrcmp(o->keyword, "user") == 0 || qstrcmp(o->keyword, "password") == 0
+                                  || qstrcmp(o->keyword, "passfile") == 0))
+            credentials = true;
+    PQconninfoFree(options);
+    if (credentials)
+        throw EDatabaseError(QStringLiteral("ORA-12154: the server address carries a user or a password of its own; a station's "
+                                            "address names only the server and the database, and each operator connects "
+                                            "with their own login and password"));
+}
+
 }  // namespace
 
 PgResult::~PgResult()
@@ -98,17 +127,32 @@ void PgConn::open(const data::ConnectionParams& params)
     ++session_;
     lost = false;
     const QByteArray address = params.value(QStringLiteral("Database")).toUtf8();
+    const QString login = params.value(QStringLiteral("User_Name")).trimmed().toUpper();
+    if (!login.isEmpty()) refuseAddressCredentials(address);
+    const QByteArray loginUser = login.toUtf8();
+    QByteArray password = params.value(QStringLiteral("Password")).toUtf8();
     // A server that does not answer fails the connect, and a connection whose
     // network went quiet is found dead, in seconds rather than the system's
-    // minutes; the address's own settings come last and win.
-    const char* const keywords[] = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                                    "dbname", nullptr};
-    const char* const values[] = {"10", "30", "10", "3", address.constData(), nullptr};
-    db = PQconnectdbParams(keywords, values, 1);
+    // minutes; the address's own settings come after and win, and a login's
+    // user and password come last.
+    std::vector<const char*> keywords = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count", "dbname"};
+    std::vector<const char*> values = {"10", "30", "10", "3", address.constData()};
+    if (!login.isEmpty()) {
+        keywords.insert(keywords.end(), {"user", "password"});
+        values.insert(values.end(), {loginUser.constData(), password.constData()});
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    db = PQconnectdbParams(keywords.data(), values.data(), 1);
+    password.fill('\0');
     if (PQstatus(db) != CONNECTION_OK) {
         const QString msg = QString::fromUtf8(PQerrorMessage(db)).trimmed();
         PQfinish(db);
         db = nullptr;
+        // The server tells a wrong password and an unknown login alike; so do we.
+        if (!login.isEmpty() && (msg.contains(QLatin1String("password authentication failed"))
+                                 || msg.contains(QLatin1String("no password supplied"))))
+            throw EDatabaseError(QString::fromLatin1(kLoginRefused));
         throw EDatabaseError(QStringLiteral("ORA-12154: could not connect to the server: %1").arg(msg));
     }
     try {
@@ -116,9 +160,15 @@ void PgConn::open(const data::ConnectionParams& params)
         PQsetNoticeProcessor(db, [](void*, const char*) {}, nullptr);
         runRaw("SET datestyle = ISO, YMD");
         runRaw("SET client_min_messages = warning");
-        installRuntime(*this);
+        installRuntime(*this, login.isEmpty());
         reloadCatalog();
-        session.setUser(params.value(QStringLiteral("User_Name")).trimmed().toUpper());
+        // The session's user is the server's: the role libpq logged in as.
+        QString user = login;
+        if (!login.isEmpty()) {
+            PgResult r = run(QStringLiteral("SELECT session_user::text"));
+            user = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+        }
+        session.setUser(user);
         if (options.extensions)
             for (const sql::OpenHook& h : options.extensions->openHooks()) h(session, params);
     } catch (...) {

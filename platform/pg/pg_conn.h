@@ -35,6 +35,7 @@ public:
     void callProcedure(const QString& name, const std::vector<QVariant>& args) override;
     void commit() override;
     void rollback() override;
+    PgConn& connection() const { return conn_; }
 
 private:
     PgConn& conn_;

@@ -7,6 +7,7 @@
 // stations starting together do not collide.
 #include "platform/pg/pg_runtime.h"
 
+#include "platform/data/errors.h"
 #include "platform/pg/pg_conn.h"
 
 #include <libpq-fe.h>
@@ -15,7 +16,7 @@ namespace arven::pg {
 
 namespace {
 
-constexpr int kVersion = 4;
+constexpr int kVersion = 5;
 
 const char* const kRuntime = R"SQL(
 CREATE TABLE IF NOT EXISTS "ORA$TEMP_TABLES" ("NAME" TEXT PRIMARY KEY, "DDL" TEXT NOT NULL);
@@ -271,8 +272,13 @@ SELECT coalesce(CAST(NULLIF(current_setting('arven.clock', true), '') AS timesta
                 CAST(date_trunc('second', statement_timestamp()) AS timestamp(0))) $f$;
 
 -- The session: the login, SYS_CONTEXT('USERENV', ...) and the session's variables.
+-- The login is the role the server authenticated (session_user), which no
+-- setting of the session changes. Only a superuser's session (the plant's
+-- creator and the tools' plain connections, which may do anything anyway)
+-- names the login it acts for in the setting arven.user.
 CREATE OR REPLACE FUNCTION ora_user() RETURNS text LANGUAGE sql STABLE AS $f$
-SELECT NULLIF(current_setting('arven.user', true), '') $f$;
+SELECT CASE WHEN (SELECT r.rolsuper FROM pg_roles r WHERE r.rolname = session_user)
+            THEN NULLIF(current_setting('arven.user', true), '') ELSE session_user::text END $f$;
 CREATE OR REPLACE FUNCTION ora_sys_context(ns text, k text) RETURNS text LANGUAGE sql STABLE AS $f$
 SELECT CASE WHEN upper(ns) = 'USERENV' AND upper(k) IN ('SESSION_USER', 'CURRENT_USER', 'CURRENT_SCHEMA') THEN ora_user()
   ELSE NULLIF(current_setting('arven.' || lower(ns) || '.' || lower(k), true), '') END $f$;
@@ -282,7 +288,7 @@ SELECT ora_sys_context('USERENV', k) $f$;
 
 }  // namespace
 
-void installRuntime(PgConn& conn)
+void installRuntime(PgConn& conn, bool mayInstall)
 {
     PgResult v = conn.run(QStringLiteral("SELECT CASE WHEN to_regproc('public.ora_runtime_version') IS NULL THEN 0 "
                                          "ELSE 1 END"));
@@ -290,6 +296,11 @@ void installRuntime(PgConn& conn)
         PgResult n = conn.run(QStringLiteral("SELECT ora_runtime_version()"));
         if (QByteArray(PQgetvalue(n.get(), 0, 0)).toInt() >= kVersion) return;
     }
+    if (!mayInstall)
+        throw EDatabaseError(QStringLiteral("The plant's server functions are missing or older than this station's (version %1): "
+                                            "upgrade them first: the plant's administrator connects once through the "
+                                            "administration address, without a login (arven-sql ADDRESS)")
+                                 .arg(kVersion));
     conn.runRaw("BEGIN");
     try {
         conn.runRaw("SELECT pg_advisory_xact_lock(4242001)");

@@ -25,11 +25,12 @@ CREATE TABLE ARVEN.CONFIG_ARVEN (
   CONSTRAINT PK_CONFIG_ARVEN PRIMARY KEY (ID_CONFIG_ARVEN)
 );
 
--- Database logins: salted password hashes, the per-user action
--- restrictions (GET_NO_*) and the companies each may work for.
+-- Database logins: salted password hashes (on the file; null on a server,
+-- where each login is a role and the server keeps its password), the
+-- per-user action restrictions (GET_NO_*) and the companies each may work for.
 CREATE TABLE ARVEN.LOGIN_ACCOUNT (
   USERNAME       VARCHAR2(30) NOT NULL,
-  PASSWORD_HASH  VARCHAR2(255) NOT NULL,
+  PASSWORD_HASH  VARCHAR2(255),
   NO_INSERT      NUMBER(1),
   NO_UPDATE      NUMBER(1),
   NO_DELETE      NUMBER(1),

@@ -1,9 +1,13 @@
-// The login and the role: a session opens only for a stored login whose
-// password matches its salted hash, and SET ROLE ... IDENTIFIED BY enables a
-// role only with the password whose hash is stored for it. Messages never
+// The login and the role. On the file a session opens only for a stored
+// login whose password matches its salted hash, and SET ROLE ... IDENTIFIED
+// BY enables a role only with the password whose hash is stored for it. On a
+// PostgreSQL server the server itself authenticated the login (its role's
+// SCRAM password): the session opens when the plant lists that login, and
+// SET ROLE succeeds for a member of the module's groups. Messages never
 // carry a password or a hash.
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
+#include "platform/pg/pg_driver.h"
 #include "platform/server/password_hash.h"
 #include "platform/server/routines.h"
 #include "platform/server/suite_extensions.h"
@@ -34,8 +38,29 @@ QString standInHash(sql::Session& s)
     return fresh;
 }
 
+// The server logged the role in; this plant must know it as a login. No
+// hash is read: there is none here.
+void admitServerLogin(sql::Session& s)
+{
+    const QString user = pg::sessionUser(s);
+    QVariant listed;
+    try {
+        listed = scalar(s, QStringLiteral("SELECT COUNT(*) FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = :USERNAME"),
+                        data::paramsOf({{"USERNAME", user}}));
+    } catch (const EDatabaseError&) {
+        throw EDatabaseError(QString::fromLatin1(kLogonDenied));
+    }
+    if (listed.toInt() != 1) throw EDatabaseError(QString::fromLatin1(kLogonDenied));
+    s.setUser(user);
+    s.setVariable(QStringLiteral("EMPRESA"), QVariant());
+}
+
 void authenticate(sql::Session& s, const data::ConnectionParams& cp)
 {
+    if (pg::isPgSession(s)) {
+        admitServerLogin(s);
+        return;
+    }
     const QString user = cp.value(QStringLiteral("User_Name")).trimmed().toUpper();
     const QString password = cp.value(QStringLiteral("Password"));
     if (user.isEmpty() || password.isEmpty()) throw EDatabaseError(QString::fromLatin1(kLogonDenied));
@@ -90,6 +115,14 @@ bool setRole(sql::Session& s, const QString& statement)
             password = password.mid(1, password.size() - 2);
     } else if (w.size() != 3) {
         throw EDatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended"));
+    }
+    if (pg::isPgSession(s)) {
+        // The server's groups are the module's role: a member may enable it,
+        // whatever password the statement names.
+        if (role != QLatin1String("ARVEN_USER") || !pg::sessionInModuleGroup(s))
+            throw EDatabaseError(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role));
+        s.setVariable(QStringLiteral("ROLE"), role);
+        return true;
     }
     const QVariant hash = scalar(s, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD WHERE ROLE_NAME = :ROLE_NAME"),
                                  data::paramsOf({{"ROLE_NAME", role}}));

@@ -59,6 +59,9 @@ public:
     void commit() override { conn()->commit(); }
     void rollback() override { conn()->rollback(); }
     bool inTransaction() const override { return conn_ && conn_->inTransaction(); }
+    // The open connection object (null when closed), for an engine's own
+    // entry points that need more than statements.
+    const std::shared_ptr<Conn>& connection() const { return conn_; }
 
 private:
     const std::shared_ptr<Conn>& conn() const

@@ -56,21 +56,15 @@ public:
     PrivateCluster()
     {
         QProcess p;
-        p.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), dir_.path()});
+        p.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), dir_.path(), QStringLiteral("--fast")});
         p.waitForFinished(120000);
-        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (p.exitCode() != 0 || lines.isEmpty())
+        if (p.exitCode() != 0)
             throw std::runtime_error("cannot start a private cluster: " + p.readAllStandardError().toStdString());
-        address_ = lines.last().trimmed();
+        address_ = testing_pg::socketAddressOfCluster(dir_.path());
     }
     ~PrivateCluster() { shell(QStringLiteral("bash '%1' stop '%2'").arg(script(), dir_.path())); }
 
-    QString addressOf(const QString& database) const
-    {
-        QUrl url(address_);
-        url.setPath(QLatin1Char('/') + database);
-        return url.toString();
-    }
+    QString addressOf(const QString& database) const { return testing_pg::withDatabase(address_, database); }
     // Stops and starts the server as an operator would (pg_ctl restart):
     // every session ends, and the server is back on the same address.
     ::testing::AssertionResult restart() const

@@ -41,6 +41,9 @@ std::shared_ptr<sql::Extensions> testExtensions()
                           return QVariant(QStringLiteral("FAZENDA %1").arg(data::valueToInteger(a.at(0))));
                       },
                       1, true});
+    ext->addOpenHook([](sql::Session& s, const data::ConnectionParams&) {
+        if (s.user().isEmpty()) s.setUser(QStringLiteral("ARVEN_USER"));
+    });
     ext->addCommandHandler([](sql::Session& s, const QString& st) {
         if (!st.trimmed().startsWith(QLatin1String("SET ROLE"), Qt::CaseInsensitive)) return false;
         s.setVariable(QStringLiteral("ROLE"), QStringLiteral("ARVEN_USER"));
@@ -78,11 +81,14 @@ CREATE FUNCTION "X$ARVEN_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL"(n numeric) RETURN
 $f$ SELECT 'FAZENDA ' || trunc(n) $f$;
 )SQL";
 
+// On the file the session's user is the User_Name. On a server a User_Name
+// is a login role the server authenticates; these cases run as the
+// cluster's owner instead, which names the user it acts for.
 std::unique_ptr<data::Connection> openConnection(data::Connection::DriverFactory factory, const QString& database)
 {
     auto conn = std::make_unique<data::Connection>(std::move(factory));
     conn->params().set(QStringLiteral("Database"), database);
-    conn->params().set(QStringLiteral("User_Name"), QStringLiteral("arven_user"));
+    if (!pg::isPostgresAddress(database)) conn->params().set(QStringLiteral("User_Name"), QStringLiteral("arven_user"));
     conn->open();
     return conn;
 }

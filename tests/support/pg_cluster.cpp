@@ -81,6 +81,15 @@ QString skipReason()
     return QStringLiteral("the PostgreSQL server is not installed (Debian package postgresql; scripts/deps.sh installs it)");
 }
 
+QString socketAddressOfCluster(const QString& dir)
+{
+    QFile portFile(dir + QStringLiteral("/port"));
+    if (!portFile.open(QIODevice::ReadOnly)) throw std::runtime_error("no cluster in " + dir.toStdString());
+    const QString port = QString::fromLatin1(portFile.readAll()).trimmed();
+    qputenv("PGUSER", "postgres");
+    return QStringLiteral("postgresql:///arven?host=%1/socket&port=%2").arg(dir, port);
+}
+
 QString clusterAddress()
 {
     static const QString address = [] {
@@ -90,18 +99,23 @@ QString clusterAddress()
             const QString port = QString::fromLatin1(portFile.readAll()).trimmed();
             if (QFileInfo::exists(clusterDir() + QStringLiteral("/socket/.s.PGSQL.") + port)
                 && QFileInfo::exists(clusterDir() + QStringLiteral("/data/postmaster.pid")))
-                return QStringLiteral("postgresql://postgres@/arven?host=%1/socket&port=%2").arg(clusterDir(), port);
+                return socketAddressOfCluster(clusterDir());
         }
         QProcess p;
-        p.start(QStringLiteral("bash"), {scriptPath(), QStringLiteral("start"), clusterDir()});
+        p.start(QStringLiteral("bash"), {scriptPath(), QStringLiteral("start"), clusterDir(), QStringLiteral("--fast")});
         p.waitForFinished(120000);
-        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (p.exitCode() != 0 || lines.isEmpty())
+        if (p.exitCode() != 0)
             throw std::runtime_error("scripts/postgres.sh start failed: " + p.readAllStandardError().toStdString());
         startedHere = true;
-        return lines.last().trimmed();
+        return socketAddressOfCluster(clusterDir());
     }();
     return address;
+}
+
+QString tlsAddressOf(const QString& database)
+{
+    const QUrlQuery socket{QUrl(clusterAddress())};
+    return QStringLiteral("postgresql://127.0.0.1:%1/%2?sslmode=require").arg(socket.queryItemValue(QStringLiteral("port")), database);
 }
 
 void stopClusterStartedHere()
@@ -113,12 +127,17 @@ void stopClusterStartedHere()
     startedHere = false;
 }
 
-QString addressOf(const QString& database)
+QString withDatabase(const QString& address, const QString& database)
 {
-    QUrl url(clusterAddress());
-    url.setPath(QLatin1Char('/') + database);
-    return url.toString();
+    // By hand: QUrl would drop the empty host of "postgresql:///db".
+    const qsizetype query = address.indexOf(QLatin1Char('?'));
+    const QString head = query < 0 ? address : address.left(query);
+    const QString tail = query < 0 ? QString() : address.mid(query);
+    const qsizetype path = head.indexOf(QLatin1Char('/'), head.indexOf(QLatin1String("//")) + 2);
+    return (path < 0 ? head : head.left(path)) + QLatin1Char('/') + database + tail;
 }
+
+QString addressOf(const QString& database) { return withDatabase(clusterAddress(), database); }
 
 QString freshDatabase(const QString& templateName, const std::function<void(const QString&)>& fill)
 {

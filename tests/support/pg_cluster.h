@@ -15,13 +15,31 @@ namespace arven::testing_pg {
 bool available();
 QString skipReason();
 
-// The cluster's address (postgresql://.../arven), starting it when needed.
-// Throws std::runtime_error when it cannot start.
+// The cluster's address (postgresql:///arven?host=<socket>&port=N), starting
+// it when needed. Throws std::runtime_error when it cannot start.
+//
+// The addresses the tests hand out carry no user: a station's connection
+// (a User_Name given) logs in as that login's role, and refuses an address
+// with credentials of its own; a plain or admin connection (none given) is
+// the cluster owner, by PGUSER=postgres, which the first call sets for this
+// process and the programs it starts. The owner may connect only through
+// the private socket (scripts/postgres.sh), so these are socket addresses.
 QString clusterAddress();
+
+// The socket address of the cluster that scripts/postgres.sh runs in `dir`
+// (its database "arven"), and PGUSER set as clusterAddress() does.
+QString socketAddressOfCluster(const QString& dir);
+
+// The address of `database` over TCP with TLS required, as the script
+// prints it for stations: logins only (the owner may not connect there).
+QString tlsAddressOf(const QString& database);
 
 // Stops the cluster when this program started it (a benchmark run outside
 // CTest, whose fixture otherwise stops it); nothing otherwise.
 void stopClusterStartedHere();
+
+// `address` naming `database` instead of its own.
+QString withDatabase(const QString& address, const QString& database);
 
 // The address of `database` on the cluster.
 QString addressOf(const QString& database);

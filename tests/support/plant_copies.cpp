@@ -4,6 +4,7 @@
 #include "platform/pg/pg_driver.h"
 #include "platform/sqlite/sqlite_driver.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/test_logins.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -48,6 +49,16 @@ Backend engineUnderTest()
 
 void makePlant(const QString& database, const PlantRecipe& recipe)
 {
+    // A login is a role of the whole cluster on PostgreSQL: a second
+    // password for one name would change it under another plant's tests.
+    for (const server::LoginAccount& login : recipe.logins) {
+        const QString known = testPassword(login.username);
+        if (known.isEmpty() || login.password != known)
+            throw std::runtime_error(QStringLiteral("the plant \"%1\" gives the login %2 a password other than "
+                                                    "tests/support/test_logins.h's")
+                                         .arg(recipe.name, login.username)
+                                         .toStdString());
+    }
     server::DatabaseSetup setup;
     setup.rolePassword = recipe.rolePassword;
     setup.hashCost = server::HashCost::Minimal;
