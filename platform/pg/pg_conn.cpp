@@ -47,8 +47,9 @@ QString serverMessage(const pg_result* r, pg_conn* db)
     else if (code == "22008") ora = "ORA-01847: day of month must be between 1 and last day of month";
     else if (code == "40P01") ora = "ORA-00060: deadlock detected while waiting for resource";
     else if (code == "55P03") ora = "ORA-00054: resource busy";
+    else if (code == "42501") ora = "ORA-01031: privilégios insuficientes";
     if (!ora || msg.startsWith(QLatin1String("ORA-"))) return msg;
-    return QLatin1String(ora) + QLatin1String(" (") + msg + QLatin1Char(')');
+    return QString::fromUtf8(ora) + QLatin1String(" (") + msg + QLatin1Char(')');
 }
 
 // A failure that ends the session: the server shutting down or killing the

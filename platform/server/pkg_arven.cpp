@@ -1,10 +1,14 @@
 // ARVEN.PKG_ARVEN and the suite's session routines.
-//  SET_EMPRESA(c)       the session's working company (per connection).
+//  SET_EMPRESA(c)       the session's working company (per connection). On a
+//                       PostgreSQL server the server keeps it too, where
+//                       no client setting reaches (server_functions_pg.cpp),
+//                       and the server's Get_Empresa reads it there.
 //  Get_Empresa          that company; null until one is set.
 //  GET_NO_INSERT/UPDATE/DELETE  the login's restrictions (1 forbids).
 //  ARVEN.PERMISSAO_EMPRESA(c)   1 when the login may work for company c, else 0.
 //  ARVEN.SET_NLS_PARAMETERS     the suite's language settings of the session.
 #include "platform/data/value.h"
+#include "platform/pg/pg_conn.h"
 #include "platform/server/routines.h"
 
 namespace arven::server::detail {
@@ -32,7 +36,10 @@ sql::ScalarFunction restriction(const char* column)
 void registerPkgArven(sql::Extensions& ext)
 {
     ext.addProcedure(QStringLiteral("ARVEN.PKG_ARVEN.SET_EMPRESA"), [](sql::Session& s, const std::vector<QVariant>& a) {
-        s.setVariable(QStringLiteral("EMPRESA"), asNumber(arg(a, 0)));
+        const QVariant company = asNumber(arg(a, 0));
+        if (dynamic_cast<pg::PgSession*>(&s))
+            s.query(QStringLiteral("SELECT ARVEN.PKG_ARVEN.SET_EMPRESA(:EMPRESA) FROM DUAL"), data::paramsOf({{"EMPRESA", company}}));
+        s.setVariable(QStringLiteral("EMPRESA"), company);
     });
     ext.addFunction(QStringLiteral("ARVEN.PKG_ARVEN.GET_EMPRESA"),
                     {[](sql::Session& s, const std::vector<QVariant>&) { return s.variable(QStringLiteral("EMPRESA")); }, 0, false});

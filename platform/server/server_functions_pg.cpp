@@ -16,23 +16,66 @@ QString postgresServerFunctions()
     return QStringLiteral(R"SQL(
 SET check_function_bodies = off;
 
--- PKG_ARVEN.Get_Empresa: the session's company (SET_EMPRESA keeps it in the
--- session setting arven.empresa); null until one is set.
-CREATE OR REPLACE FUNCTION "X$ARVEN.PKG_ARVEN.GET_EMPRESA"() RETURNS numeric LANGUAGE sql STABLE AS
-$f$ SELECT CAST(NULLIF(current_setting('arven.empresa', true), '') AS numeric) $f$;
+-- The login a statement runs for: the server's session_user, which no
+-- session setting changes. Only a connection of the plant's owner or a
+-- superuser (the plant's administrator, a fill) may act for the login that
+-- its session names (ora_user()).
+CREATE OR REPLACE FUNCTION public.arven_login() RETURNS text LANGUAGE sql STABLE
+SET search_path = pg_catalog, pg_temp AS
+$f$ SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_roles g
+                              WHERE g.rolname = 'arven_owner' AND pg_catalog.pg_has_role(session_user, g.oid, 'MEMBER'))
+                      OR (SELECT u.rolsuper FROM pg_catalog.pg_roles u WHERE u.rolname = session_user)
+                 THEN coalesce(public.ora_user(), CAST(session_user AS text))
+                 ELSE CAST(session_user AS text) END $f$;
 
--- PKG_ARVEN.GET_NO_INSERT / UPDATE / DELETE: the login's restrictions (1 forbids).
-CREATE OR REPLACE FUNCTION "X$ARVEN.PKG_ARVEN.GET_NO_INSERT"() RETURNS numeric LANGUAGE sql STABLE AS
-$f$ SELECT "NO_INSERT" FROM "ARVEN"."LOGIN_ACCOUNT" WHERE "USERNAME" = ora_user() $f$;
-CREATE OR REPLACE FUNCTION "X$ARVEN.PKG_ARVEN.GET_NO_UPDATE"() RETURNS numeric LANGUAGE sql STABLE AS
-$f$ SELECT "NO_UPDATE" FROM "ARVEN"."LOGIN_ACCOUNT" WHERE "USERNAME" = ora_user() $f$;
-CREATE OR REPLACE FUNCTION "X$ARVEN.PKG_ARVEN.GET_NO_DELETE"() RETURNS numeric LANGUAGE sql STABLE AS
-$f$ SELECT "NO_DELETE" FROM "ARVEN"."LOGIN_ACCOUNT" WHERE "USERNAME" = ora_user() $f$;
+-- PKG_ARVEN.SET_EMPRESA / Get_Empresa: the session's company, kept by the
+-- server in a row of its backend that only SET_EMPRESA writes (a client
+-- may set any setting of its session, but not this). The row names the
+-- backend's start too, so a later backend given the same process id starts
+-- with no company. Null until one is set.
+CREATE TABLE IF NOT EXISTS public.session_company (
+  backend_pid    integer PRIMARY KEY,
+  backend_start  timestamptz,
+  username       name NOT NULL,
+  company        numeric
+);
+CREATE OR REPLACE FUNCTION public.arven_store_company(p_company numeric, p_start timestamptz) RETURNS void
+LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$f$ DELETE FROM public.session_company WHERE backend_pid = pg_catalog.pg_backend_pid();
+    INSERT INTO public.session_company (backend_pid, backend_start, username, company)
+    VALUES (pg_catalog.pg_backend_pid(), p_start, session_user, p_company) $f$;
+-- The backend's start is read as the caller: the server shows it to the
+-- backend's own login, not to the owner a definer routine runs as.
+CREATE OR REPLACE FUNCTION "X$ARVEN.PKG_ARVEN.SET_EMPRESA"(p_company numeric) RETURNS numeric LANGUAGE sql VOLATILE
+SET search_path = pg_catalog, pg_temp AS
+$f$ SELECT public.arven_store_company(p_company,
+           (SELECT a.backend_start FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a));
+    SELECT p_company $f$;
+CREATE OR REPLACE FUNCTION "X$ARVEN.PKG_ARVEN.GET_EMPRESA"() RETURNS numeric LANGUAGE sql STABLE
+SET search_path = pg_catalog, pg_temp AS
+$f$ SELECT s.company FROM public.session_company s
+     WHERE s.backend_pid = pg_catalog.pg_backend_pid() AND s.username = session_user
+       AND s.backend_start IS NOT DISTINCT FROM
+           (SELECT a.backend_start FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a) $f$;
+
+-- PKG_ARVEN.GET_NO_INSERT / UPDATE / DELETE: the login's restrictions (1
+-- forbids). They read the restrictions as the owner: a login reads its own
+-- account only, and these name no other.
+CREATE OR REPLACE FUNCTION "X$ARVEN.PKG_ARVEN.GET_NO_INSERT"() RETURNS numeric LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp AS
+$f$ SELECT a."NO_INSERT" FROM "ARVEN"."LOGIN_ACCOUNT" a WHERE a."USERNAME" = public.arven_login() $f$;
+CREATE OR REPLACE FUNCTION "X$ARVEN.PKG_ARVEN.GET_NO_UPDATE"() RETURNS numeric LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp AS
+$f$ SELECT a."NO_UPDATE" FROM "ARVEN"."LOGIN_ACCOUNT" a WHERE a."USERNAME" = public.arven_login() $f$;
+CREATE OR REPLACE FUNCTION "X$ARVEN.PKG_ARVEN.GET_NO_DELETE"() RETURNS numeric LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp AS
+$f$ SELECT a."NO_DELETE" FROM "ARVEN"."LOGIN_ACCOUNT" a WHERE a."USERNAME" = public.arven_login() $f$;
 
 -- ARVEN.PERMISSAO_EMPRESA(c): 1 when the login may work for company c, else 0.
-CREATE OR REPLACE FUNCTION "X$ARVEN.PERMISSAO_EMPRESA"(p_company numeric) RETURNS numeric LANGUAGE sql STABLE AS
-$f$ SELECT CASE WHEN EXISTS (SELECT 1 FROM "ARVEN"."LOGIN_COMPANY"
-                             WHERE "USERNAME" = ora_user() AND "CODIGO_EMPRESA" = p_company) THEN 1 ELSE 0 END $f$;
+CREATE OR REPLACE FUNCTION "X$ARVEN.PERMISSAO_EMPRESA"(p_company numeric) RETURNS numeric LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp AS
+$f$ SELECT CASE WHEN EXISTS (SELECT 1 FROM "ARVEN"."LOGIN_COMPANY" c
+                             WHERE c."USERNAME" = public.arven_login() AND c."CODIGO_EMPRESA" = p_company) THEN 1 ELSE 0 END $f$;
 
 -- PKG_LOTE_ABATE.PROPRIEDADE_RURAL(oc): "<farm> - <town>/<state>"; null for
 -- an unknown order or one without a farm.
