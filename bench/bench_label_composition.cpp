@@ -10,6 +10,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/server/demo_plant.h"
+#include "tests/support/test_logins.h"
 #include "platform/ui/application.h"
 #include "session/global_library.h"
 
@@ -44,6 +45,8 @@ void BM_ComposeAndWrite1000Labels(benchmark::State& state)
     server::DemoOptions o;
     o.today = QDate(2024, 12, 13);
     o.hashCost = server::HashCost::Minimal;
+    for (const testing_backend::TestLogin& l : testing_backend::kTestLogins)  // a server's logins are shared roles
+        o.passwords[QString::fromLatin1(l.username)] = QString::fromLatin1(l.password);
     o.scale = 3;  // well over 1,000 slaughter records
     const QString file = dir.filePath(QStringLiteral("demo.db"));
     const server::DemoPlant plant = server::createDemoDatabase(file, o);

@@ -8,6 +8,7 @@
 #include "platform/data/connection.h"
 #include "platform/os/clock.h"
 #include "platform/server/demo_plant.h"
+#include "tests/support/test_logins.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "session/global_library.h"
@@ -45,6 +46,8 @@ const Plant& plant(int scale)
     o.scale = scale;
     o.today = kToday;
     o.hashCost = server::HashCost::Minimal;
+    for (const testing_backend::TestLogin& l : testing_backend::kTestLogins)  // a server's logins are shared roles
+        o.passwords[QString::fromLatin1(l.username)] = QString::fromLatin1(l.password);
     p.plant = server::createDemoDatabase(p.path, o);
     return made.emplace(scale, p).first->second;
 }

@@ -32,6 +32,7 @@ declare -A allowed=(
   [library]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server platform/ui session search components forms eartag zpl labels"
   [host]="platform/data platform/os platform/ui session search library"
   [tools/arven-sql]="platform/data platform/sql platform/sqlite platform/pg platform/server"
+  [tools/arven-admin]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server"
   [tools/arven-demo-db]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server"
   [tools/arven-label]="platform/data platform/os platform/server platform/ui session zpl labels"
   [bench]="platform/data platform/os platform/sql platform/sqlite platform/pg platform/server platform/ui session search components forms eartag zpl labels library tests/support"

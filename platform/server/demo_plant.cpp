@@ -3,15 +3,29 @@
 #include "platform/data/errors.h"
 #include "platform/data/value.h"
 #include "platform/server/insert_row.h"
+#include "platform/server/login_admin.h"
 #include "platform/server/suite_extensions.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <sodium.h>
 
 namespace arven::server {
 
 namespace {
+
+// A password nobody can derive from anything else: letters and digits drawn
+// from the system's random source.
+QString randomPassword(int length)
+{
+    if (sodium_init() < 0) throw Exception(QStringLiteral("The system's random source is not available"));
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString s;
+    for (int i = 0; i < length; ++i) s += QLatin1Char(alphabet[randombytes_uniform(36)]);
+    return s;
+}
 
 // splitmix64: a small generator whose output is the same on every platform.
 class Rng {
@@ -345,17 +359,45 @@ int band(int months) { return months <= 12 ? 0 : months <= 24 ? 1 : months <= 36
 
 }  // namespace
 
-DemoPlant demoCredentials(quint64 seed)
+DemoPlant demoCredentials(const DemoOptions& options)
 {
-    Rng rng(seed ^ 0x5EC2E7ULL);
     DemoPlant p;
-    p.rolePassword = rng.code(29);
-    p.logins = {{QStringLiteral("SUPERVISOR"), rng.code(12), QStringLiteral("todas as permissões, empresas 1, 2 e 3")},
-                {QStringLiteral("OPERADOR"), rng.code(12), QStringLiteral("edita e imprime, sem reorganizar nem excluir; empresas 1 e 2")},
-                {QStringLiteral("CONSULTA"), rng.code(12), QStringLiteral("somente consulta; empresa 1")},
-                {QStringLiteral("ESTAGIARIO"), rng.code(12), QStringLiteral("sem cadastro de funcionário; empresa 1")}};
+    p.logins = {{QStringLiteral("SUPERVISOR"), {}, QStringLiteral("todas as permissões, empresas 1, 2 e 3")},
+                {QStringLiteral("OPERADOR"), {}, QStringLiteral("edita e imprime, sem reorganizar nem excluir; empresas 1 e 2")},
+                {QStringLiteral("CONSULTA"), {}, QStringLiteral("somente consulta; empresa 1")},
+                {QStringLiteral("ESTAGIARIO"), {}, QStringLiteral("sem cadastro de funcionário; empresa 1")}};
     p.defaultCompany = 1;
+    const QString roleKey = QString::fromLatin1(kDemoRoleKey);
+    for (const auto& [name, password] : options.passwords) {
+        const bool known = name == roleKey || std::any_of(p.logins.begin(), p.logins.end(), [&](const DemoLogin& l) { return l.username == name; });
+        if (!known) throw Exception(QStringLiteral("%1 is not a demo login").arg(name));
+        checkNewPassword(password);
+    }
+    auto chosen = [&](const QString& name, int length) {
+        const auto it = options.passwords.find(name);
+        return it != options.passwords.end() ? it->second : randomPassword(length);
+    };
+    p.rolePassword = chosen(roleKey, 29);
+    for (DemoLogin& l : p.logins) l.password = chosen(l.username, 12);
     return p;
+}
+
+void readDemoPasswords(const QString& file, DemoOptions& options)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) throw Exception(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()));
+    int number = 0;
+    while (!f.atEnd()) {
+        ++number;
+        QString line = QString::fromUtf8(f.readLine());
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) throw Exception(QStringLiteral("%1, line %2: expected LOGIN=password").arg(file).arg(number));
+        // The password is everything after '=', spaces included: a chosen one is taken as written.
+        options.passwords[line.left(eq).trimmed().toUpper()] = line.mid(eq + 1);
+    }
+    demoCredentials(options);  // refuses an unknown name or a short password now, before anything is built
 }
 
 int fillDemoPlant(data::Connection& c, const DemoOptions& o)
@@ -541,7 +583,7 @@ int fillDemoPlant(data::Connection& c, const DemoOptions& o)
 
 DemoPlant createDemoDatabase(const QString& path, const DemoOptions& options)
 {
-    DemoPlant plant = demoCredentials(options.seed);
+    DemoPlant plant = demoCredentials(options);
     DatabaseSetup setup;
     setup.rolePassword = plant.rolePassword;
     setup.hashCost = options.hashCost;
@@ -559,7 +601,9 @@ DemoPlant createDemoDatabase(const QString& path, const DemoOptions& options)
 
     // Let the server classify every animal that has anomalies.
     data::Connection c(suiteDriverFactory([&] { return at(options.today, 20, 0); }));
-    c.params().set(QStringLiteral("Database"), path);
+    // As a station would: a server's login connects as its own role, with an
+    // address that names no user of its own.
+    c.params().set(QStringLiteral("Database"), addressWithoutCredentials(path));
     c.params().set(QStringLiteral("User_Name"), plant.logins.front().username);
     c.params().set(QStringLiteral("Password"), plant.logins.front().password);
     c.open();

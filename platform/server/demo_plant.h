@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <map>
 #include <vector>
 
 namespace arven::server {
@@ -19,23 +20,39 @@ struct DemoOptions {
     int scale = 1;        // scale 1: about 400 animals a day
     QDate today;          // the last slaughter day; required
     HashCost hashCost = HashCost::Interactive;
+    // Passwords chosen by the caller, by login name (upper case), and the
+    // role's under kDemoRoleKey; every other one is drawn at random. The seed
+    // decides the data only: a plant's passwords are never guessable from it.
+    std::map<QString, QString> passwords;
 };
+
+// The key of DemoOptions::passwords (and of a passwords file's line) that
+// chooses the ARVEN_USER role password.
+inline constexpr char kDemoRoleKey[] = "ARVEN_USER";
 
 struct DemoLogin {
     QString username;
-    QString password;
-    QString role;  // what the operator may do, for the printout
+    QString password;  // 12 random upper-case letters and digits, unless chosen
+    QString role;      // what the operator may do, for the printout
 };
 
 struct DemoPlant {
-    QString rolePassword;  // 29 upper-case letters and digits
+    QString rolePassword;  // 29 random upper-case letters and digits, unless chosen
     std::vector<DemoLogin> logins;
     int defaultCompany = 1;
     int animals = 0;       // slaughter records written
 };
 
-// The logins and the role password a seed gives (no database needed).
-DemoPlant demoCredentials(quint64 seed);
+// The demo logins with the options' chosen passwords, fresh random ones
+// for the rest (no database needed). A chosen password for a name that is
+// neither a demo login nor the role is refused.
+DemoPlant demoCredentials(const DemoOptions& options);
+
+// Reads chosen passwords from a file of "LOGIN=password" lines (blank lines
+// and lines starting with '#' are skipped) into `options`. Refuses a line
+// without '=', a name that is no demo login nor the role, and a password
+// shorter than a login's minimum.
+void readDemoPasswords(const QString& file, DemoOptions& options);
 
 // Writes the plant's data on a connection to a database that has the schema.
 // Returns the number of slaughter records written.

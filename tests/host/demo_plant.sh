@@ -1,9 +1,13 @@
 # Sourced by the host tests: builds the fresh demo plant a test works on, a
 # file in the test's folder or, with ARVEN_TEST_ENGINE=postgres, a new
 # database on the tests' PostgreSQL cluster (exit 77, a skip, when the server
-# is not installed). Sets DB (the file or the address) and writes
+# is not installed). Sets DB (the file or the owner's address) and
+# STATION_DB (the address stations are given), and writes
 # demo.out and demo.params into the folder; demo_plant_drop removes the
-# server database again (call it from the test's exit trap).
+# server database again (call it from the test's exit trap). The logins get
+# the tests' passwords (tests/support/test_logins.h), not a demo's random
+# ones: on the server a login is a role of the whole cluster, shared by every
+# plant the tests make on it at once.
 demo_plant() {
   local work=$1 bin=$2
   shift 2
@@ -21,8 +25,14 @@ demo_plant() {
   else
     DB="$work/plant.db"
   fi
-  "$bin/tools/arven-demo-db/arven-demo-db" "$DB" "$@" > "$work/demo.out" || { echo "FAIL: demo build"; cat "$work/demo.out"; exit 1; }
+  (umask 077; sed -nE 's/^[[:space:]]*\{"([A-Z_]+)", "([^"]+)"\},?$/\1=\2/p' \
+     "$(dirname "${BASH_SOURCE[0]}")/../support/test_logins.h" > "$work/test-logins")
+  [ -s "$work/test-logins" ] || { echo "FAIL: no test logins in tests/support/test_logins.h"; exit 1; }
+  "$bin/tools/arven-demo-db/arven-demo-db" "$DB" --passwords "$work/test-logins" "$@" > "$work/demo.out" || { echo "FAIL: demo build"; cat "$work/demo.out"; exit 1; }
   grep '=' "$work/demo.out" > "$work/demo.params"
+  # What a station is given: the address without the owner's user.
+  local owner='//postgres@/'
+  STATION_DB=${DB/"$owner"/\/\/\/}
 }
 
 demo_plant_drop() {

@@ -14,7 +14,7 @@ for engine in file server; do
   mkdir -p "$work/$engine"
   if [ $engine = server ]; then export ARVEN_TEST_ENGINE=postgres; else unset ARVEN_TEST_ENGINE; fi
   demo_plant "$work/$engine" "$BIN" --seed 11
-  grep -q "^SERVER NAME=$DB\$" "$work/$engine/demo.params" || { echo "FAIL: the connection text does not name $DB"; exit 1; }
+  grep -q "^SERVER NAME=$STATION_DB\$" "$work/$engine/demo.params" || { echo "FAIL: the connection text does not name $STATION_DB"; exit 1; }
   "$BIN/host/arven-host" --offscreen --params "$work/$engine/demo.params" --dump > "$work/list.$engine" 2>/dev/null \
     || { echo "FAIL: the host did not open the lot list on the $engine"; exit 1; }
   "$BIN/host/arven-host" --offscreen --params "$work/$engine/demo.params" --dump-detail 2 > "$work/detail.$engine" 2>/dev/null \

@@ -10,10 +10,12 @@
 #include "platform/data/query.h"
 #include "platform/os/environment.h"
 #include "platform/server/demo_plant.h"
+#include "platform/server/login_admin.h"
 #include "library/session_bootstrap.h"
 #include "port_capture.h"
 #include "session/global_library.h"
 #include "tests/support/plant_copies.h"
+#include "tests/support/test_logins.h"
 #include "tests/ui/ui_test_support.h"
 
 #include <QTemporaryDir>
@@ -45,6 +47,11 @@ protected:
         server::DemoOptions o;
         o.today = QDate(2024, 12, 13);
         o.hashCost = server::HashCost::Minimal;
+        // The copies are logged in to long after the plant was made: its
+        // passwords are the tests' own, not the random ones of a demo.
+        for (const testing_backend::TestLogin& l : testing_backend::kTestLogins)
+            o.passwords[QString::fromLatin1(l.username)] = QString::fromLatin1(l.password);
+        o.passwords[QString::fromLatin1(server::kDemoRoleKey)] = QStringLiteral("demo-role-pass-1");
         return o;
     }
     static void SetUpTestSuite()
@@ -63,12 +70,13 @@ protected:
     {
         if (!testing_backend::PlantCopies::available()) GTEST_SKIP() << testing_backend::PlantCopies::skipReason().toStdString();
         const QString file = plant_->copy(dir.path());
-        const server::DemoPlant plant = server::demoCredentials(demoOptions().seed);
+        const server::DemoPlant plant = server::demoCredentials(demoOptions());
 
         previousEnv = os::setEnvironment(&station);
         Global_Library = new TGlobal_Library;
         library::openConnectionModule(*Global_Library,
-                                      {file, plant.logins.front().username, plant.logins.front().password, QStringLiteral("1")},
+                                      {server::addressWithoutCredentials(file), plant.logins.front().username,
+                                       plant.logins.front().password, QStringLiteral("1")},
                                       plant.rolePassword, {});
         data::Connection& c = Global_Library->DBXConnection;
 

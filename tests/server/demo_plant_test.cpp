@@ -1,9 +1,12 @@
 #include "server_fixture.h"
 
 #include "platform/server/demo_plant.h"
+#include "platform/server/login_admin.h"
 #include "platform/server/password_hash.h"
+#include "tests/support/test_logins.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace arven;
@@ -12,26 +15,41 @@ using namespace arven::server::testing;
 
 namespace {
 
-// Every table's rows in key order, hashed; the password hashes are salted
-// afresh on each build, so they are checked by verifying instead.
+// A server's logins are roles of the whole cluster: a demo plant of the
+// tests gives them the tests' passwords.
+void useTestPasswords(DemoOptions& o)
+{
+    for (const testing_backend::TestLogin& l : testing_backend::kTestLogins)
+        o.passwords[QString::fromLatin1(l.username)] = QString::fromLatin1(l.password);
+}
+
+// Every table's rows in key order, hashed, read as the plant's owner. The
+// passwords are no data: the file's salted hashes are checked by verifying
+// them, and a server keeps its logins' passwords itself (the supervisor
+// logs in with his); the role's password is the file's alone.
 QByteArray dumpHash(const QString& path, const DemoPlant& plant)
 {
-    const auto opened = openSuiteConnection({path, plant.logins.front().username, plant.logins.front().password, {}});
+    const auto opened = openPlantForAdmin({path, {}, {}});
     data::Connection& c = *opened;
     QCryptographicHash h(QCryptographicHash::Sha256);
     for (const QString& statement : schemaStatements()) {
         if (!statement.startsWith(QLatin1String("CREATE TABLE"))) continue;
         const QString table = statement.section(QLatin1Char(' '), 2, 2);
+        if (table.endsWith(QLatin1String("ROLE_PASSWORD"))) continue;
         const QString columns = table.endsWith(QLatin1String("LOGIN_ACCOUNT")) ? QStringLiteral("USERNAME, NO_INSERT, NO_UPDATE, NO_DELETE")
-                              : table.endsWith(QLatin1String("ROLE_PASSWORD")) ? QStringLiteral("ROLE_NAME")
                                                                                 : QStringLiteral("*");
         h.addData(table.toUtf8());
-        const QString order = columns == QLatin1String("ROLE_NAME") ? QStringLiteral("1") : QStringLiteral("1, 2");
-        for (const auto& row : rows(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns, table, order)))
+        for (const auto& row : rows(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY 1, 2").arg(columns, table)))
             for (const QVariant& v : row) h.addData((data::valueToString(v) + QLatin1Char('|')).toUtf8());
     }
-    const QString roleHash = value(c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD")).toString();
-    EXPECT_TRUE(verifyPassword(roleHash, plant.rolePassword));
+    if (path.startsWith(QLatin1String("postgres"))) {
+        EXPECT_NO_THROW(openSuiteConnection({addressWithoutCredentials(path), plant.logins.front().username, plant.logins.front().password, {}}));
+    } else {
+        EXPECT_TRUE(verifyPassword(value(c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD")).toString(), plant.rolePassword));
+        for (const DemoLogin& l : plant.logins)
+            EXPECT_TRUE(verifyPassword(value(c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = :U"),
+                                             bind({{"U", l.username}})).toString(), l.password)) << l.username.toStdString();
+    }
     return h.result();
 }
 
@@ -45,6 +63,7 @@ TEST(DemoPlant, OnPostgresItIsTheSamePlantAsInAFile)
     o.seed = 42;
     o.today = QDate(2024, 12, 13);
     o.hashCost = HashCost::Minimal;
+    useTestPasswords(o);
     const DemoPlant file = createDemoDatabase(dir.filePath(QStringLiteral("a.db")), o);
     const QString address = testing_pg::freshDatabase(QStringLiteral("empty"), [](const QString&) {});
     const DemoPlant server = createDemoDatabase(address, o);
@@ -54,7 +73,9 @@ TEST(DemoPlant, OnPostgresItIsTheSamePlantAsInAFile)
     testing_pg::dropDatabase(address);
 }
 
-TEST(DemoPlant, SameSeedGivesTheSameDatabase)
+// The seed decides the data, never the passwords: two builds with one seed
+// hold the same rows and different passwords, each a fresh random one.
+TEST(DemoPlant, SameSeedGivesTheSameDatabaseAndFreshPasswords)
 {
     QTemporaryDir dir;
     DemoOptions o;
@@ -65,14 +86,62 @@ TEST(DemoPlant, SameSeedGivesTheSameDatabase)
     const DemoPlant b = createDemoDatabase(dir.filePath(QStringLiteral("b.db")), o);
     o.seed = 43;
     const DemoPlant other = createDemoDatabase(dir.filePath(QStringLiteral("c.db")), o);
-    EXPECT_EQ(a.rolePassword, b.rolePassword);
-    EXPECT_EQ(a.rolePassword.size(), 29);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z0-9]{29}$")).match(a.rolePassword).hasMatch());
-    EXPECT_NE(a.rolePassword, other.rolePassword);
+    const QRegularExpression role(QStringLiteral("^[A-Z0-9]{29}$")), login(QStringLiteral("^[A-Z0-9]{12}$"));
+    EXPECT_TRUE(role.match(a.rolePassword).hasMatch()) << a.rolePassword.toStdString();
+    EXPECT_NE(a.rolePassword, b.rolePassword);
+    ASSERT_EQ(a.logins.size(), b.logins.size());
+    for (size_t i = 0; i < a.logins.size(); ++i) {
+        EXPECT_TRUE(login.match(a.logins[i].password).hasMatch()) << a.logins[i].password.toStdString();
+        EXPECT_NE(a.logins[i].password, b.logins[i].password) << a.logins[i].username.toStdString();
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(a.logins[i].password, a.logins[j].password);
+    }
     const QByteArray ha = dumpHash(dir.filePath(QStringLiteral("a.db")), a);
     EXPECT_EQ(ha, dumpHash(dir.filePath(QStringLiteral("b.db")), b));
     EXPECT_NE(ha, dumpHash(dir.filePath(QStringLiteral("c.db")), other));
     EXPECT_GT(a.animals, 3 * 250);
+}
+
+// Chosen passwords replace the random ones of the logins they name, the
+// role's included; the rest stay random.
+TEST(DemoPlant, ChosenPasswordsAreKept)
+{
+    DemoOptions o;
+    o.passwords = {{QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1")}, {QStringLiteral("ARVEN_USER"), QStringLiteral("role pass 1")}};
+    const DemoPlant p = demoCredentials(o);
+    EXPECT_EQ(p.rolePassword, QStringLiteral("role pass 1"));
+    for (const DemoLogin& l : p.logins) {
+        if (l.username == QLatin1String("OPERADOR")) EXPECT_EQ(l.password, QStringLiteral("op-pass-1"));
+        else EXPECT_EQ(l.password.size(), 12) << l.username.toStdString();
+    }
+    o.passwords = {{QStringLiteral("GERENTE"), QStringLiteral("long-enough")}};
+    EXPECT_THROW(demoCredentials(o), Exception);  // no such demo login
+    o.passwords = {{QStringLiteral("CONSULTA"), QStringLiteral("short")}};
+    EXPECT_THROW(demoCredentials(o), Exception);
+}
+
+// A passwords file: LOGIN=password lines, the password taken as written
+// after '=', blank and '#' lines skipped; anything else refused whole.
+TEST(DemoPlant, PasswordsFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("passwords"));
+    auto read = [&](const QByteArray& text) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        DemoOptions o;
+        readDemoPasswords(path, o);
+        return o.passwords;
+    };
+    const auto chosen = read("# the tests' logins\n\nsupervisor=sup-pass-1\r\nCONSULTA = a=b c d e \nARVEN_USER=role-pass-9\n");
+    EXPECT_EQ(chosen, (std::map<QString, QString>{{QStringLiteral("SUPERVISOR"), QStringLiteral("sup-pass-1")},
+                                                 {QStringLiteral("CONSULTA"), QStringLiteral(" a=b c d e ")},
+                                                 {QStringLiteral("ARVEN_USER"), QStringLiteral("role-pass-9")}}));
+    for (const char* bad : {"SUPERVISOR sup-pass-1\n", "=sup-pass-1\n", "NOBODY=long-enough\n", "OPERADOR=short\n"})
+        EXPECT_THROW(read(bad), Exception) << bad;
+    DemoOptions o;
+    EXPECT_THROW(readDemoPasswords(dir.filePath(QStringLiteral("missing")), o), Exception);
 }
 
 TEST(DemoPlant, HoldsWhatTheWindowsNeed)
