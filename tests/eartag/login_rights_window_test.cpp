@@ -92,6 +92,16 @@ protected:
     }
 
     data::Connection& db() { return Global_Library->DBXConnection; }
+
+    // Every row of the plant, read as its owner on a connection of its own:
+    // the login's connection sees neither the credentials nor, on the
+    // server, the companies it may not work for.
+    testing_backend::DatabaseRows plantRows()
+    {
+        testing_backend::DatabaseRows rows;
+        testing_backend::fillCopy(file_, [&rows](data::Connection& c) { rows = databaseRows(c); });
+        return rows;
+    }
 };
 
 // A control as the operator finds it.
@@ -128,12 +138,12 @@ TEST_P(WindowOffers, TheDetailWindowOffersOnlyWhatTheLoginMayDo)
     EXPECT_EQ(w.ds_Brincos->autoEdit(), c.autoEdit);
 
     // Ctrl+Delete in the grid: asks and deletes only where the grid deletes.
-    const auto before = databaseRows(db());
+    const auto before = plantRows();
     if (c.gridDeletes) dialogs.expect(QStringLiteral("Deseja excluir registro?"), ui::mrNo);
     QTest::keyClick(w.DTVGta, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(dialogs.texts().size(), c.gridDeletes ? 1 : 0);
-    EXPECT_EQ(rowDifferences(before, databaseRows(db())), QString());
+    EXPECT_EQ(rowDifferences(before, plantRows()), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,11 +180,11 @@ TEST_F(LoginRights, NoDeleteRefusesDeletingAnimalsAndAnomalies)
 {
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("OPERADOR"), 43);
     click(43);
-    const auto before = databaseRows(db());
+    const auto before = plantRows();
     dialogs.expect(QStringLiteral("Deseja excluir o(s) registro(s) selecionado(s)?"), ui::mrYes).expectAny();
     EXPECT_EQ(shownBy(w.b_Exclui->OnClick),
               (QStringList{QStringLiteral("Deseja excluir o(s) registro(s) selecionado(s)?"), text(rights::kNoDelete)}));
-    EXPECT_EQ(rowDifferences(before, databaseRows(db())), QString());
+    EXPECT_EQ(rowDifferences(before, plantRows()), QString());
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(animalsOfLot().size(), 3);
 
@@ -182,25 +192,25 @@ TEST_F(LoginRights, NoDeleteRefusesDeletingAnimalsAndAnomalies)
     moveTo(41);
     ASSERT_EQ(w.cds_HistoricoAnomalia->recordCount(), 1);
     EXPECT_EQ(refusalOf([&] { w.cds_HistoricoAnomalia->deleteRecord(); }), text(rights::kNoDelete));
-    EXPECT_EQ(rowDifferences(before, databaseRows(db())), QString());
+    EXPECT_EQ(rowDifferences(before, plantRows()), QString());
 }
 
 TEST_F(LoginRights, NoUpdateRefusesAPostAndKeepsTheRowAsTyped)
 {
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("CONSULTA"), 43);
-    const auto before = databaseRows(db());
+    const auto before = plantRows();
     edit({{"NUMERO_BRINCO", QStringLiteral("DIA-C")}});
     EXPECT_EQ(refusalOf([&] { w.cds_Brincos->post(); }), text(rights::kNoUpdate));
     EXPECT_EQ(w.cds_Brincos->state(), data::DataSetState::Edit);
     EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("NUMERO_BRINCO")).asString(), QStringLiteral("DIA-C"));
     EXPECT_FALSE(db().inTransaction());
-    EXPECT_EQ(rowDifferences(before, databaseRows(db())), QString());
+    EXPECT_EQ(rowDifferences(before, plantRows()), QString());
 }
 
 TEST_F(LoginRights, NoInsertRefusesAnAnomalyAndAnOccurrence)
 {
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("CONSULTA"), 43);
-    const auto before = databaseRows(db());
+    const auto before = plantRows();
     data::ClientDataSet& tab = *w.cds_HistoricoAnomalia;
     tab.append();
     tab.fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
@@ -214,29 +224,30 @@ TEST_F(LoginRights, NoInsertRefusesAnAnomalyAndAnOccurrence)
     oc.fieldByName(QStringLiteral("ID_REGISTRO_ABATE_OCORRENCIA")).setValue(900);
     oc.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).setValue(1);
     oc.fieldByName(QStringLiteral("BANDA")).setValue(QStringLiteral("A"));
+    dialogs.expectAny();
     EXPECT_EQ(shownBy(w.btnSalvarOcorrencia->OnClick), QStringList{text(rights::kNoInsert)});
     EXPECT_FALSE(db().inTransaction());
-    EXPECT_EQ(rowDifferences(before, databaseRows(db())), QString());
+    EXPECT_EQ(rowDifferences(before, plantRows()), QString());
 }
 
 TEST_F(LoginRights, WithoutTheEditingFlagAPostIsRefused)
 {
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("ESTAGIARIO"), 43);
-    const auto before = databaseRows(db());
+    const auto before = plantRows();
     edit({{"NUMERO_BRINCO", QStringLiteral("DIA-C")}});
     EXPECT_EQ(refusalOf([&] { w.cds_Brincos->post(); }), text(rights::kNoEditing));
     EXPECT_EQ(w.cds_Brincos->state(), data::DataSetState::Edit);
-    EXPECT_EQ(rowDifferences(before, databaseRows(db())), QString());
+    EXPECT_EQ(rowDifferences(before, plantRows()), QString());
 }
 
 TEST_F(LoginRights, WithoutTheReorganisingFlagMovesAndReorganisationsAreRefused)
 {
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("OPERADOR"), 42);
-    const auto before = databaseRows(db());
+    const auto before = plantRows();
     dialogs.expectAny();
     EXPECT_EQ(shownBy(w.b_RetardaSeq->OnClick), QStringList{text(rights::kNoReorganising)});
     EXPECT_FALSE(db().inTransaction());
-    EXPECT_EQ(rowDifferences(before, databaseRows(db())), QString());
+    EXPECT_EQ(rowDifferences(before, plantRows()), QString());
     detail.reset();
     window.reset();
     db().close();
@@ -245,27 +256,30 @@ TEST_F(LoginRights, WithoutTheReorganisingFlagMovesAndReorganisationsAreRefused)
     clock_.set(at(kYesterday, 8));
     login(QStringLiteral("OPERADOR"), testPassword(QStringLiteral("OPERADOR")));
     TF_ManutencaoBrincos& list = open();
-    const auto day = databaseRows(db());
+    const auto day = plantRows();
     dialogs.expect(QStringLiteral("Deseja reorganizar toda a sequência de abate do dia: 12/12/2024?"), ui::mrYes).expectAny();
     EXPECT_EQ(shownBy([&] { list.b_ReorganizarClick(); }),
               (QStringList{QStringLiteral("Deseja reorganizar toda a sequência de abate do dia: 12/12/2024?"),
                            QStringLiteral("Erro:") + text(rights::kNoReorganising)}));
-    EXPECT_EQ(rowDifferences(day, databaseRows(db())), QString());
+    EXPECT_EQ(rowDifferences(day, plantRows()), QString());
 }
 
 TEST_F(LoginRights, WithoutThePrintingFlagNothingIsPrintedOrMarked)
 {
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("CONSULTA"), 43);
-    const auto before = databaseRows(db());
+    const auto before = plantRows();
     dialogs.expectAny();
     const QStringList shown = shownBy(w.b_Imprime->OnClick);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.front().startsWith(QStringLiteral("Atenção! Usuário sem permissão para imprimir Etiquetas")));
-    EXPECT_EQ(rowDifferences(before, databaseRows(db())), QString());
+    EXPECT_EQ(rowDifferences(before, plantRows()), QString());
 }
 
-TEST_F(LoginRights, ACompanyNotPermittedShowsNoLotAndNoAnimal)
+// The server reads a login only its companies' rows; the embedded file
+// (one station) holds a login to them where it writes.
+TEST_F(LoginRights, ACompanyNotPermittedIsNotReadOnTheServerNorWrittenAnywhere)
 {
+    const bool server = testing_backend::engineUnderTest() == testing_backend::Backend::Postgres;
     clock_.set(at(kYesterday, 8));
     login(QStringLiteral("OPERADOR"), testPassword(QStringLiteral("OPERADOR")), 2);
     TF_ManutencaoBrincos& w = open();
@@ -273,20 +287,32 @@ TEST_F(LoginRights, ACompanyNotPermittedShowsNoLotAndNoAnimal)
     EXPECT_TRUE(data::isNull(w.DBLookupComboBoxEmpresa->KeyValue()));
     ASSERT_EQ(w.cds_Empresa->recordCount(), 1);
     EXPECT_EQ(w.lotSelection().permittedCompanies, QList<double>{1.0});
-    // Company 2 forced into the box: its lots stay out of reach.
+    // Company 2 forced into the box.
     w.DBLookupComboBoxEmpresa->setKeyValue(2.0);
     w.B_LocalizaClick();
-    EXPECT_TRUE(w.Main_CDS->isEmpty());
+    if (server) {
+        EXPECT_TRUE(w.Main_CDS->isEmpty());
+    }
 
-    // Lot 60 of company 2 opened anyway: no animal is read.
+    // Lot 60 of company 2 opened anyway (today's, with animal 61).
     LotSelection forged = w.lotSelection();
     forged.lotId = 60.0;
     forged.company = 2.0;
     forged.day = kToday;
+    forged.editable = true;
     detail = std::make_unique<TF_ManutencaoBrincosDetalhe>(forged);
     detail->initialize();
     detail->Show();
-    EXPECT_TRUE(detail->cds_Brincos->isEmpty());
+    if (server) {
+        EXPECT_TRUE(detail->cds_Brincos->isEmpty());
+        return;
+    }
+    ASSERT_TRUE(detail->cds_Brincos->locate(QStringLiteral("ID_REGISTRO_ABATE"), 61));
+    const auto before = plantRows();
+    edit({{"SITUACAO", QStringLiteral("Não Conforme")}});
+    EXPECT_EQ(refusalOf([&] { detail->cds_Brincos->post(); }), text(rights::kCompanyNotPermitted).arg(2));
+    EXPECT_EQ(detail->cds_Brincos->state(), data::DataSetState::Edit);
+    EXPECT_EQ(rowDifferences(before, plantRows()), QString());
 }
 
 // --- what each login may do still works ---

@@ -23,8 +23,15 @@ trap 'demo_plant_drop; rm -rf "$work"' EXIT
 export ARVEN_SETTINGS="$work/arven.conf" QT_QPA_PLATFORM=offscreen
 demo_plant "$work" "$BIN"
 
-# A refusal text as the header spells it (the first string after its name).
-message() { awk -v n="$1" 'index($0, n " =") { on = 1 } on && match($0, /"[^"]*"/) { print substr($0, RSTART + 1, RLENGTH - 2); exit }' "$MESSAGES"; }
+# A refusal text as the headers spell it: the string on its name's line or
+# the next; the session option's text lives with the SQL layer's.
+message() {
+  local f
+  for f in "$MESSAGES" "$HERE/../../platform/sql/session_options.h"; do
+    awk -v n="$1" 'index($0, n " =") { if (!match($0, /"[^"]*"/)) { getline; if (!match($0, /"[^"]*"/)) exit }
+                                        print substr($0, RSTART + 1, RLENGTH - 2); exit }' "$f" | grep . && return
+  done
+}
 NO_INSERT=$(message kNoInsert)
 NO_UPDATE=$(message kNoUpdate)
 NO_DELETE=$(message kNoDelete)
@@ -33,7 +40,8 @@ NO_REORGANISING=$(message kNoReorganising)
 NO_PRINTING=$(message kNoPrinting)
 PRIVILEGES=$(message kInsufficientPrivileges)
 SESSION=$(message kInvalidSessionOption)
-for m in "$NO_INSERT" "$NO_UPDATE" "$NO_DELETE" "$NO_EDITING" "$NO_REORGANISING" "$NO_PRINTING" "$PRIVILEGES" "$SESSION"; do
+COMPANY=$(message kCompanyNotPermitted)
+for m in "$NO_INSERT" "$NO_UPDATE" "$NO_DELETE" "$NO_EDITING" "$NO_REORGANISING" "$NO_PRINTING" "$PRIVILEGES" "$SESSION" "$COMPANY"; do
   [ -n "$m" ] || { echo "FAIL: a refusal text was not found in $MESSAGES"; exit 1; }
 done
 
@@ -145,11 +153,17 @@ attempt SUPERVISOR "change another's companies" "refused:$PRIVILEGES" \
 attempt OPERADOR "lift its own NO_DELETE" "refused:$PRIVILEGES|statements on credentials are refused" \
   "sql UPDATE ARVEN.LOGIN_ACCOUNT SET NO_DELETE = 0 WHERE USERNAME = 'OPERADOR'"
 
-# --- a company not permitted: no rows ---
-for login in CONSULTA ESTAGIARIO; do
-  attempt "$login" "read company 2's animals" count:0 \
-    "sql SELECT COUNT(*) AS N FROM $RECORD WHERE CODIGO_EMPRESA = 2"
-done
+# --- a company not permitted: never written; on the server, not read
+# either (the file keeps one station's plant, held to the companies where
+# it writes) ---
+if [ -n "${DEMO_NAME:-}" ]; then
+  for login in CONSULTA ESTAGIARIO; do
+    attempt "$login" "read company 2's animals" count:0 \
+      "sql SELECT COUNT(*) AS N FROM $RECORD WHERE CODIGO_EMPRESA = 2"
+  done
+fi
+attempt OPERADOR "move an animal to company 3" "refused:${COMPANY/\%1/3}" \
+  "sql UPDATE $RECORD SET CODIGO_EMPRESA = 3 WHERE ID_REGISTRO_ABATE = 73"
 
 # --- the restrictions and the employee flags ---
 attempt CONSULTA "NO_UPDATE: update an animal" "refused:$NO_UPDATE|$NO_EDITING" \
