@@ -80,12 +80,15 @@ protected:
         return dialogs.texts();
     }
 
-    // The one error a direct post or deletion raises (the application shows it).
+    // The one error a direct post or deletion raises (the application shows
+    // it); a silent abort is no refusal of the database's.
     static QString refusalOf(const std::function<void()>& action)
     {
         try {
             action();
-        } catch (const EDatabaseError& e) {
+        } catch (const EAbort&) {
+            return QStringLiteral("(aborted)");
+        } catch (const Exception& e) {
             return e.message();
         }
         return QStringLiteral("(nothing refused)");
@@ -211,21 +214,28 @@ TEST_F(LoginRights, NoInsertRefusesAnAnomalyAndAnOccurrence)
 {
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("CONSULTA"), 43);
     const auto before = plantRows();
+    // Each typed and saved as the operator would: the row's number is drawn
+    // when the row opens, the row written when it is saved.
     data::ClientDataSet& tab = *w.cds_HistoricoAnomalia;
-    tab.append();
-    tab.fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
-    tab.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
-    EXPECT_EQ(refusalOf([&] { tab.post(); }), text(rights::kNoInsert));
-    EXPECT_EQ(tab.state(), data::DataSetState::Insert);
-    tab.cancel();
+    EXPECT_EQ(refusalOf([&] {
+                  tab.append();
+                  tab.fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
+                  tab.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
+                  tab.post();
+              }),
+              text(rights::kNoInsert));
+    if (tab.state() != data::DataSetState::Browse) tab.cancel();
 
     data::ClientDataSet& oc = *w.cds_OcorrenciaQualidade;
-    oc.append();
-    oc.fieldByName(QStringLiteral("ID_REGISTRO_ABATE_OCORRENCIA")).setValue(900);
-    oc.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).setValue(1);
-    oc.fieldByName(QStringLiteral("BANDA")).setValue(QStringLiteral("A"));
     dialogs.expectAny();
-    EXPECT_EQ(shownBy(w.btnSalvarOcorrencia->OnClick), QStringList{text(rights::kNoInsert)});
+    EXPECT_EQ(shownBy([&] {
+                  oc.append();
+                  oc.fieldByName(QStringLiteral("ID_REGISTRO_ABATE_OCORRENCIA")).setValue(900);
+                  oc.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).setValue(1);
+                  oc.fieldByName(QStringLiteral("BANDA")).setValue(QStringLiteral("A"));
+                  w.btnSalvarOcorrencia->OnClick();
+              }),
+              QStringList{text(rights::kNoInsert)});
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(rowDifferences(before, plantRows()), QString());
 }
