@@ -4,6 +4,8 @@
 #include "platform/data/errors.h"
 #include "platform/pg/pg_driver.h"
 
+#include <QThread>
+
 namespace arven::server {
 
 namespace {
@@ -133,6 +135,12 @@ void dropLoginRole(data::Connection& c, const QString& username)
     refuseAdministrator(name, flags);
     const QString role = pg::quotedIdentifier(name);
     retryingRace([&] { pg::serverQuery(c, QStringLiteral("REVOKE arven_user, arven_read FROM %1").arg(role)); });
+    // A session that just ended still holds its temporary tables for a
+    // moment: wait (briefly) for the login's sessions to be gone.
+    for (int i = 0; i < 40; ++i) {
+        if (pg::serverQuery(c, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE usename = $1"), {name}).empty()) break;
+        QThread::msleep(50);
+    }
     try {
         pg::serverQuery(c, QStringLiteral("DROP ROLE %1").arg(role));
     } catch (const EDatabaseError& e) {

@@ -33,7 +33,7 @@ protected:
     {
         ui::testing::WindowTest::SetUpTestSuite();
         plant_ = new testing_backend::PlantCopies(
-            testing_backend::PlantRecipe{QStringLiteral(__FILE__), kRole, {{QStringLiteral("OP1"), QStringLiteral("pw"), {1}}}, {}});
+            testing_backend::PlantRecipe{QStringLiteral(__FILE__), kRole, {{QStringLiteral("OP1"), QStringLiteral("op1-pass-1"), {1}}}, {}});
     }
     static void TearDownTestSuite()
     {
@@ -49,7 +49,7 @@ protected:
         Global_Library = lib.get();
         lib->setRolePassword(kRole);
         server::useSuiteDriver(lib->DBXConnection);
-        server::logIn(lib->DBXConnection, {db, QStringLiteral("OP1"), QStringLiteral("pw"), {}});
+        server::logIn(lib->DBXConnection, {db, QStringLiteral("OP1"), QStringLiteral("op1-pass-1"), {}});
         previousBeep = ui::setBeepHook([this] { ++beeps; });
     }
     void TearDown() override

@@ -29,7 +29,7 @@ protected:
         if (!p)
             p = std::make_unique<testing_backend::PlantCopies>(
                 testing_backend::PlantRecipe{QStringLiteral("library"), kRolePassword,
-                                             {{QStringLiteral("OP1"), QStringLiteral("secret1"), {12}}}, {}},
+                                             {{QStringLiteral("OP1"), QStringLiteral("op1-pass-1"), {12}}}, {}},
                 e);
         return *p;
     }
@@ -60,7 +60,7 @@ protected:
     }
 
     QByteArray connectionText(const QString& extra = QStringLiteral("DEFAULT COMPANY=12\r\n"),
-                              const QString& password = QStringLiteral("secret1")) const
+                              const QString& password = QStringLiteral("op1-pass-1")) const
     {
         return (QStringLiteral("SERVER NAME=") + dbPath + QStringLiteral("\r\nUSER NAME=OP1\r\nPASSWORD=")
                 + password + QStringLiteral("\r\n") + extra)

@@ -6,6 +6,7 @@
 // shows that they really are prepared (and freed, also when the session's or
 // the connection's statement cache evicts their statement).
 #include "platform/data/statement_cache.h"
+#include "platform/pg/pg_driver.h"
 #include "server_fixture.h"
 
 using namespace arven;
@@ -26,7 +27,12 @@ protected:
     {
         create();
         if (IsSkipped()) return;
-        c_ = open();
+        // The schema changes these cases make are the plant owner's alone:
+        // the session under test is the owner's (the driver and its
+        // statements are the same as a login's).
+        c_ = std::make_unique<data::Connection>(pg::pgDriverFactory());
+        c_->params().set(QStringLiteral("Database"), path_);
+        c_->open();
         c_->execSQL(kTable);
     }
     // The session's statements prepared by the driver, as the server lists

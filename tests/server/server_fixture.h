@@ -69,7 +69,7 @@ protected:
             p = std::make_unique<testing_backend::PlantCopies>(
                 testing_backend::PlantRecipe
                 {QStringLiteral("suite database"), kRolePassword,
-                 {{QStringLiteral("supervisor"), QStringLiteral("s3cret-sup"), {1, 2}, false, false, false},
+                 {{QStringLiteral("supervisor"), QStringLiteral("sup-pass-1"), {1, 2}, false, false, false},
                   {QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), {1}, false, false, true},
                   {QStringLiteral("CONSULTA"), QStringLiteral("read-only-9"), {}, true, true, true}},
                   {}},
@@ -83,7 +83,7 @@ protected:
     }
 
     std::unique_ptr<data::Connection> open(const QString& user = QStringLiteral("SUPERVISOR"),
-                                           const QString& password = QStringLiteral("s3cret-sup"))
+                                           const QString& password = QStringLiteral("sup-pass-1"))
     {
         return openSuiteConnection({path_, user, password, {}}, {}, {[this] { return now_; }, {}});
     }

@@ -1,5 +1,6 @@
 #include "server_fixture.h"
 
+#include "platform/pg/pg_driver.h"
 #include "platform/server/password_hash.h"
 
 using namespace arven;
@@ -37,30 +38,51 @@ TEST_P(BadLoginTest, IsRefusedWithTheServerMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Logins, BadLoginTest,
-                         ::testing::Values(LoginCase{"NOBODY", "s3cret-sup"}, LoginCase{"SUPERVISOR", "wrong-pass"},
-                                           LoginCase{"SUPERVISOR", ""}, LoginCase{"", "s3cret-sup"},
-                                           LoginCase{"OPERADOR", "s3cret-sup"}));
+                         ::testing::Values(LoginCase{"NOBODY", "sup-pass-1"}, LoginCase{"SUPERVISOR", "wrong-pass"},
+                                           LoginCase{"SUPERVISOR", ""}, LoginCase{"", "sup-pass-1"},
+                                           LoginCase{"OPERADOR", "sup-pass-1"}));
 
 TEST_P(SessionTest, LoginIsCaseInsensitiveAndUserReportsItInUpperCase)
 {
-    auto c = open(QStringLiteral("Supervisor"), QStringLiteral("s3cret-sup"));
+    auto c = open(QStringLiteral("Supervisor"), QStringLiteral("sup-pass-1"));
     EXPECT_EQ(value(*c, QStringLiteral("SELECT USER FROM DUAL")).toString(), QStringLiteral("SUPERVISOR"));
+}
+
+// The server's catalogue, read as its owner (a plain connection).
+std::vector<QStringList> catalogue(const QString& address, const QString& sql)
+{
+    data::Connection admin(pg::pgDriverFactory());
+    admin.params().set(QStringLiteral("Database"), address);
+    admin.open();
+    return pg::serverQuery(admin, sql);
 }
 
 TEST_P(SessionTest, StoredHashesAreSaltedAndNeverTheClearText)
 {
     auto c = open();
-    const QString hash = value(*c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = 'SUPERVISOR'")).toString();
-    EXPECT_FALSE(hash.contains(QStringLiteral("s3cret-sup")));
-    EXPECT_TRUE(verifyPassword(hash, QStringLiteral("s3cret-sup")));
+    const QVariant hash = value(*c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.LOGIN_ACCOUNT WHERE USERNAME = 'SUPERVISOR'"));
+    if (GetParam() == Backend::Postgres) {
+        // The server keeps the password, as a SCRAM verifier of its own; the
+        // plant's table has no hash at all.
+        EXPECT_TRUE(data::isNull(hash));
+        const auto stored = catalogue(path_, QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = 'SUPERVISOR'"));
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_TRUE(stored[0][0].startsWith(QLatin1String("SCRAM-SHA-256$"))) << stored[0][0].toStdString();
+        EXPECT_FALSE(stored[0][0].contains(QStringLiteral("sup-pass-1")));
+        return;
+    }
+    EXPECT_FALSE(hash.toString().contains(QStringLiteral("sup-pass-1")));
+    EXPECT_TRUE(verifyPassword(hash.toString(), QStringLiteral("sup-pass-1")));
     EXPECT_NE(hashPassword(QStringLiteral("x"), HashCost::Minimal), hashPassword(QStringLiteral("x"), HashCost::Minimal));
 }
 
 TEST_P(SessionTest, RoleNeedsItsOwnPasswordAndNoSecretReachesTheTraceOrMessage)
 {
     auto c = open();
+    const bool server = GetParam() == Backend::Postgres;
+    // On a server the login's groups enable the role: no password is kept.
     const QString roleHash = value(*c, QStringLiteral("SELECT PASSWORD_HASH FROM ARVEN.ROLE_PASSWORD")).toString();
-    ASSERT_FALSE(roleHash.isEmpty());
+    ASSERT_EQ(roleHash.isEmpty(), server);
     data::TraceRecorder trace(*c);
     const QString wrong = QStringLiteral("WRONGROLEPASSWORD000000000000");
     QString message;
@@ -69,12 +91,18 @@ TEST_P(SessionTest, RoleNeedsItsOwnPasswordAndNoSecretReachesTheTraceOrMessage)
     } catch (const EDatabaseError& e) {
         message = e.message();
     }
-    EXPECT_EQ(message, QStringLiteral("ORA-01979: missing or invalid password for role 'ARVEN_USER'"));
+    EXPECT_EQ(message, server ? QString() : QStringLiteral("ORA-01979: missing or invalid password for role 'ARVEN_USER'"));
     EXPECT_NO_THROW(c->execSQL(QStringLiteral("SET ROLE ARVEN_USER IDENTIFIED BY ") + kRolePassword));
-    EXPECT_THROW(c->execSQL(QStringLiteral("SET ROLE OTHER_ROLE IDENTIFIED BY ") + kRolePassword), EDatabaseError);
+    try {
+        c->execSQL(QStringLiteral("SET ROLE OTHER_ROLE IDENTIFIED BY ") + kRolePassword);
+        ADD_FAILURE() << "another role enabled";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-01924: role 'OTHER_ROLE' not granted or does not exist"));
+    }
     ASSERT_GE(trace.count(), 2);
     for (const data::TraceEntry& e : trace.entries()) {
         for (const QString& secret : {wrong, kRolePassword, roleHash}) {
+            if (secret.isEmpty()) continue;
             EXPECT_FALSE(e.original.contains(secret)) << e.original.toStdString();
             EXPECT_FALSE(e.translated.contains(secret));
             EXPECT_FALSE(e.error.contains(secret));
@@ -111,7 +139,7 @@ TEST_P(SessionTest, RestrictionsAndCompanyPermissionFollowTheLogin)
         "SELECT NVL(ARVEN.PKG_ARVEN.GET_NO_INSERT, 0) NO_INSERT, NVL(ARVEN.PKG_ARVEN.GET_NO_UPDATE, 0) NO_UPDATE, "
         "NVL(ARVEN.PKG_ARVEN.GET_NO_DELETE, 0) NO_DELETE, ARVEN.PERMISSAO_EMPRESA(1) P1, ARVEN.PERMISSAO_EMPRESA(2) P2 FROM DUAL");
     struct Expect { const char* user; const char* password; int noInsert, noUpdate, noDelete, p1, p2; };
-    for (const Expect& e : {Expect{"SUPERVISOR", "s3cret-sup", 0, 0, 0, 1, 1}, Expect{"OPERADOR", "op-pass-1", 0, 0, 1, 1, 0},
+    for (const Expect& e : {Expect{"SUPERVISOR", "sup-pass-1", 0, 0, 0, 1, 1}, Expect{"OPERADOR", "op-pass-1", 0, 0, 1, 1, 0},
                             Expect{"CONSULTA", "read-only-9", 1, 1, 1, 0, 0}}) {
         SCOPED_TRACE(e.user);
         auto c = open(QString::fromLatin1(e.user), QString::fromLatin1(e.password));

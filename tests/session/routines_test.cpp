@@ -38,7 +38,7 @@ protected:
         Global_Library = lib.get();
         lib->setRolePassword(kRole);
         server::useSuiteDriver(lib->DBXConnection);
-        server::logIn(lib->DBXConnection, {db, QStringLiteral("OP1"), QStringLiteral("pw"), {}});
+        server::logIn(lib->DBXConnection, {db, QStringLiteral("OP1"), QStringLiteral("op1-pass-1"), {}});
     }
 
     void TearDown() override
@@ -60,7 +60,7 @@ protected:
         if (!p)
             p = std::make_unique<testing_backend::PlantCopies>(
                 testing_backend::PlantRecipe{QStringLiteral("routines"), kRole,
-                                             {{QStringLiteral("OP1"), QStringLiteral("pw"), {1}}}, fillCompany},
+                                             {{QStringLiteral("OP1"), QStringLiteral("op1-pass-1"), {1}}}, fillCompany},
                 engine);
         return *p;
     }

@@ -68,7 +68,8 @@ void makePlant(const QString& database, const PlantRecipe& recipe)
 
 void fillCopy(const QString& database, const std::function<void(data::Connection&)>& fill)
 {
-    data::Connection c(pg::isPostgresAddress(database) ? pg::pgDriverFactory() : sql::sqliteDriverFactory());
+    const bool server = pg::isPostgresAddress(database);
+    data::Connection c(server ? pg::pgDriverFactory() : sql::sqliteDriverFactory());
     c.params().set(QStringLiteral("Database"), database);
     c.open();
     c.startTransaction();
@@ -79,6 +80,10 @@ void fillCopy(const QString& database, const std::function<void(data::Connection
         c.rollback();
         throw;
     }
+    c.close();
+    // What the cluster's owner added (a test's own table) is the plant's as
+    // the rest: the owner's, with the groups' rights.
+    if (server) pg::runServerScript(database, server::postgresRightsScript());
 }
 
 PlantCopies::PlantCopies(const QString& what, std::function<void(const QString&)> make, Backend engine)

@@ -18,6 +18,7 @@ inline constexpr TestLogin kTestLogins[] = {
     {"OPERADOR", "op-pass-1"},
     {"CONSULTA", "read-only-9"},
     {"ESTAGIARIO", "est-pass-1"},
+    {"OP1", "op1-pass-1"},
 };
 
 // The password the tests give `username`; empty for a name not listed.
