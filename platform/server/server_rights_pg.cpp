@@ -18,8 +18,8 @@
 //  - row-level security: lots, slaughter records and what hangs on a record
 //    (anomalies, occurrences, sequence history, weighings) are seen and
 //    written only for the companies of the login's ARVEN.LOGIN_COMPANY. The
-//    policies read the companies once per statement (an initplan over
-//    arven_login_companies()), never once per row;
+//    policies read the companies once per statement (an uncorrelated
+//    sub-select, planned with the statement), never once per row;
 //  - restrictions: statement triggers refuse INSERT / UPDATE / DELETE to a
 //    login carrying NO_INSERT / NO_UPDATE / NO_DELETE, even when the
 //    statement touches no row, and the employee flags of ARVEN_RH.FUNCIONARIO
@@ -67,14 +67,10 @@ $r$;
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 DO $d$ BEGIN EXECUTE format('REVOKE CREATE ON DATABASE %I FROM PUBLIC', current_database()); END $d$;
 
--- The companies the session's login may work for. Read through a
--- sub-select in the policies, so that it runs once per statement. A plain
--- SQL function the server inlines there: the login reads its own rows of
--- LOGIN_COMPANY (its policy below) and the names are qualified, so it
--- needs neither the owner's rights nor a search_path of its own, which
--- would make every call a function call.
+-- The companies the session's login may work for (the company trigger's
+-- question; the policies ask it as a sub-select of their own).
 CREATE OR REPLACE FUNCTION "ARVEN".arven_login_companies() RETURNS numeric[]
-LANGUAGE sql STABLE AS
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $f$ SELECT coalesce(pg_catalog.array_agg(CAST(c."CODIGO_EMPRESA" AS numeric)), CAST('{}' AS numeric[]))
       FROM "ARVEN"."LOGIN_COMPANY" c WHERE c."USERNAME" = session_user $f$;
 
@@ -253,7 +249,10 @@ $l$;
 DO $p$
 DECLARE
   t record;
-  companies CONSTANT text := 'CAST((SELECT "ARVEN".arven_login_companies()) AS numeric[])';
+  -- The companies as the statement's own sub-select: planned with it (a
+  -- prepared statement keeps the plan) and run once per statement.
+  companies CONSTANT text := 'CAST(ARRAY(SELECT c."CODIGO_EMPRESA" FROM "ARVEN"."LOGIN_COMPANY" c '
+                             'WHERE c."USERNAME" = CAST(session_user AS text)) AS numeric[])';
 BEGIN
   FOR t IN SELECT * FROM (VALUES
       ('REGISTRO_ABATE', format('"CODIGO_EMPRESA" = ANY (%s)', companies)),

@@ -202,6 +202,7 @@ QString companyRefusal(int company) { return QString::fromUtf8(rights::kCompanyN
 // One record and lot of each company, found by the owner.
 struct Fixture {
     QString record1, record2, lot1, lot2, layout;
+    QString unweighed2;  // a record of company 2 without a weighing (it may be deleted)
 };
 
 Fixture fixtureRows(const std::function<QString(const QString&)>& value)
@@ -211,6 +212,9 @@ Fixture fixtureRows(const std::function<QString(const QString&)>& value)
     f.record2 = value(QStringLiteral("SELECT min(\"ID_REGISTRO_ABATE\") FROM \"ARVEN_PEC\".\"REGISTRO_ABATE\" WHERE \"CODIGO_EMPRESA\" = 2"));
     f.lot1 = value(QStringLiteral("SELECT \"ID_LOTE_ABATE\" FROM \"ARVEN_PEC\".\"REGISTRO_ABATE\" WHERE \"ID_REGISTRO_ABATE\" = ") + f.record1);
     f.lot2 = value(QStringLiteral("SELECT \"ID_LOTE_ABATE\" FROM \"ARVEN_PEC\".\"REGISTRO_ABATE\" WHERE \"ID_REGISTRO_ABATE\" = ") + f.record2);
+    f.unweighed2 = value(QStringLiteral(
+        "SELECT min(r.\"ID_REGISTRO_ABATE\") FROM \"ARVEN_PEC\".\"REGISTRO_ABATE\" r WHERE r.\"CODIGO_EMPRESA\" = 2 "
+        "AND NOT EXISTS (SELECT 1 FROM \"ARVEN_PEC\".\"CARCACA_PESAGEM\" p WHERE p.\"ID_REGISTRO_ABATE\" = r.\"ID_REGISTRO_ABATE\")"));
     f.layout = value(QStringLiteral("SELECT min(\"ID_LAYOUT_EXP\") FROM \"ARVEN_VEN\".\"LAYOUT_EXP\""));
     return f;
 }
@@ -223,6 +227,7 @@ TEST_F(ServerRights, AttemptsThroughADirectConnection)
     const Fixture f = fixtureRows(ownerValue);
     ASSERT_FALSE(f.record1.isEmpty());
     ASSERT_FALSE(f.record2.isEmpty());
+    ASSERT_FALSE(f.unweighed2.isEmpty());
     const QString rec = QStringLiteral("\"ARVEN_PEC\".\"REGISTRO_ABATE\"");
     const QString insertRecord = QStringLiteral(
         "INSERT INTO %1 (\"ID_REGISTRO_ABATE\", \"ID_LOTE_ABATE\", \"CODIGO_EMPRESA\", \"DATA_ABATE\", \"SEQUENCIA_ABATE\") "
@@ -286,6 +291,8 @@ TEST_F(ServerRights, AttemptsThroughADirectConnection)
         {{"ESTAGIARIO", "record an anomaly without VISUALIZA_RASTREABILIDADE", anomaly.arg(f.record1), noEditing}, {}},
         {{"OPERADOR", "move without PERMITE_REORGANIZAR_SEQ_ABATE", move.arg(f.record1, QStringLiteral("0")), noReorganising}, {}},
         {{"OPERADOR", "reorganise without PERMITE_REORGANIZAR_SEQ_ABATE", history.arg(f.record1), noReorganising}, {}},
+        {{"OPERADOR", "undo a reorganisation without PERMITE_REORGANIZAR_SEQ_ABATE",
+          QStringLiteral("UPDATE \"ARVEN_PEC\".\"HISTORICO_SEQ_REGISTRO_ABATE\" SET \"REORGANIZAR_SEQUENCIA\" = 2 WHERE false"), noReorganising}, {}},
         {{"ESTAGIARIO", "print without PERMITE_IMP_ETQ_MAN_BRINCO", printMark.arg(f.record1), noPrinting}, {}},
         {{"ESTAGIARIO", "second copy without PERMITE_IMP_ETQ_MAN_BRINCO", secondCopy.arg(f.record1), noPrinting}, {}},
         // Password hashes and the permissions.
@@ -345,9 +352,8 @@ TEST_F(ServerRights, AttemptsThroughADirectConnection)
         {{"OPERADOR", "its company 2", QStringLiteral("SELECT \"X$ARVEN.PERMISSAO_EMPRESA\"(2)"), {}, QStringLiteral("1")}, {}},
         {{"SUPERVISOR", "move a record", move.arg(f.record1, QStringLiteral("0")), {}, QStringLiteral("moved")}, {}},
         {{"SUPERVISOR", "reorganise", history.arg(f.record1), {}, QStringLiteral("1")}, {}},
-        {{"SUPERVISOR", "delete an animal of company 2",
-          QStringLiteral("DELETE FROM %1 WHERE \"ID_REGISTRO_ABATE\" = %2 AND NOT EXISTS (SELECT 1 FROM \"ARVEN_PEC\".\"CARCACA_PESAGEM\" p "
-                         "WHERE p.\"ID_REGISTRO_ABATE\" = %2)").arg(rec, f.record2), {}, {}}, {}},
+        {{"SUPERVISOR", "delete an animal of company 2 and what hangs on it",
+          QStringLiteral("DELETE FROM %1 WHERE \"ID_REGISTRO_ABATE\" = %2").arg(rec, f.unweighed2), {}, QStringLiteral("1")}, {}},
         {{"CONSULTA", "its own account", QStringLiteral("SELECT concat(\"NO_INSERT\", \"NO_UPDATE\", \"NO_DELETE\") FROM \"ARVEN\".\"LOGIN_ACCOUNT\""), {},
           QStringLiteral("111")}, {}},
     };
