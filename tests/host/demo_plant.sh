@@ -16,7 +16,11 @@ demo_plant() {
       echo "SKIP: the PostgreSQL server is not installed (Debian package postgresql)"; exit 77
     fi
     local base
-    base=$(bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/postgres.sh" start "$bin/test-postgres" | tail -n 1) \
+    # The plant is made as the cluster's owner (its socket address); stations
+    # then log in as their own roles.
+    local script
+    script="$(dirname "${BASH_SOURCE[0]}")/../../scripts/postgres.sh"
+    bash "$script" start "$bin/test-postgres" --fast >/dev/null && base=$(bash "$script" admin-url "$bin/test-postgres") \
       || { echo "FAIL: the tests' PostgreSQL cluster did not start"; exit 1; }
     DEMO_NAME="demo_$$"
     DEMO_ADMIN=${base/\/arven\?//postgres?}
