@@ -55,12 +55,13 @@ for login in OPERADOR CONSULTA ESTAGIARIO; do
 done
 
 # Every row of the plant, as text (sequences aside: a refused insert may
-# have drawn a number).
+# have drawn a number; on the server, the sessions' own state aside: each
+# run is a session of its own).
 snapshot() {
   if [ -n "${DEMO_NAME:-}" ]; then
     local dump
     dump=$(ls /usr/lib/postgresql/*/bin/pg_dump | tail -n 1)
-    "$dump" --data-only --no-owner "${DEMO_ADMIN/\/postgres\?//$DEMO_NAME?}" | grep -v -e '^--' -e 'setval' -e '^$'
+    "$dump" --data-only --no-owner --exclude-table-data=public.session_company "${DEMO_ADMIN/\/postgres\?//$DEMO_NAME?}" | grep -v -e '^--' -e 'setval' -e '^$'
   else
     sqlite3 -cmd ".timeout 5000" "$DB" .dump
   fi
@@ -110,7 +111,13 @@ attempt() {
       IFS='|' read -r -a alternatives <<< "$texts"
       for t in "${alternatives[@]}"; do grep -qF -- "$t" "$work/err.txt" && found=$t; done
       if [ $rc -ne 1 ] || [ -z "$found" ]; then verdict=FAIL; detail="not refused with the rule's text (status $rc)"; fi
-      if [ "$(snapshot)" != "$before" ]; then verdict=FAIL; detail="$detail; rows written"; restore; fi
+      local after
+      after=$(snapshot)
+      if [ "$after" != "$before" ]; then
+        verdict=FAIL; detail="$detail; rows written"
+        diff <(echo "$before") <(echo "$after") | head -n 6 > "$work/written.txt"
+        restore
+      fi
       ;;
     ok:*)
       if [ $rc -ne 0 ] || ! grep -qF -- "${expected#ok:}" "$work/out.txt"; then verdict=FAIL; detail="did not work (status $rc)"; fi
@@ -130,7 +137,8 @@ attempt() {
   table+=$(printf '%-4s %-10s %-62s %s' "$verdict" "$login" "$what" "$detail")$'\n'
   if [ $verdict = FAIL ]; then
     failures=$((failures + 1))
-    { echo "--- $login: $what"; cat "$work/err.txt"; tail -n 5 "$work/out.txt"; } >> "$work/failures.txt"
+    { echo "--- $login: $what"; cat "$work/err.txt"; tail -n 5 "$work/out.txt"; cat "$work/written.txt" 2>/dev/null; } >> "$work/failures.txt"
+    rm -f "$work/written.txt"
   fi
 }
 
@@ -181,9 +189,9 @@ attempt ESTAGIARIO "no editing flag: update an animal" "refused:$NO_EDITING" \
 attempt OPERADOR "no reorganising flag: move an animal" "refused:$NO_REORGANISING" \
   "sql UPDATE $RECORD SET SEQUENCIA_ABATE = SEQUENCIA_ABATE + 1000 WHERE ID_REGISTRO_ABATE = 73"
 attempt ESTAGIARIO "no printing flag: mark a label printed" "refused:$NO_PRINTING|$NO_EDITING" \
-  "sql UPDATE $RECORD SET IMPRIMIU = 1 WHERE ID_REGISTRO_ABATE = 76"
+  "sql UPDATE $RECORD SET IMPRIMIU = 1 - NVL(IMPRIMIU, 0) WHERE ID_REGISTRO_ABATE = 76"
 attempt CONSULTA "no printing flag: mark a label printed" "refused:$NO_PRINTING|$NO_UPDATE|$NO_EDITING" \
-  "sql UPDATE $RECORD SET IMPRIMIU = 1 WHERE ID_REGISTRO_ABATE = 76"
+  "sql UPDATE $RECORD SET IMPRIMIU = 1 - NVL(IMPRIMIU, 0) WHERE ID_REGISTRO_ABATE = 76"
 
 # --- what the windows do not offer ---
 attempt OPERADOR "window: delete animals in the lot detail" "refused:b_Exclui is disabled" \
