@@ -61,7 +61,7 @@ snapshot() {
   if [ -n "${DEMO_NAME:-}" ]; then
     local dump
     dump=$(ls /usr/lib/postgresql/*/bin/pg_dump | tail -n 1)
-    "$dump" --data-only --no-owner --exclude-table-data=public.session_company "${DEMO_ADMIN/\/postgres\?//$DEMO_NAME?}" | grep -v -e '^--' -e 'setval' -e '^$'
+    "$dump" --data-only --no-owner --exclude-table-data=public.session_company "${DEMO_ADMIN/\/postgres\?//$DEMO_NAME?}" | grep -v -e '^--' -e 'setval' -e '^$' -e '^\\restrict ' -e '^\\unrestrict '
   else
     sqlite3 -cmd ".timeout 5000" "$DB" .dump
   fi
