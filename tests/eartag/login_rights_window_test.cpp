@@ -203,7 +203,13 @@ TEST_F(LoginRights, NoUpdateRefusesAPostAndKeepsTheRowAsTyped)
     TF_ManutencaoBrincosDetalhe& w = openAs(QStringLiteral("CONSULTA"), 43);
     const auto before = plantRows();
     edit({{"NUMERO_BRINCO", QStringLiteral("DIA-C")}});
-    EXPECT_EQ(refusalOf([&] { w.cds_Brincos->post(); }), text(rights::kNoUpdate));
+    // On the server a read-only login's role holds no write grant at all:
+    // the general refusal, with the server's reason.
+    const QString refusal = refusalOf([&] { w.cds_Brincos->post(); });
+    if (testing_backend::engineUnderTest() == testing_backend::Backend::Postgres)
+        EXPECT_TRUE(refusal.startsWith(text(rights::kInsufficientPrivileges) + QStringLiteral(" (permission denied"))) << refusal.toStdString();
+    else
+        EXPECT_EQ(refusal, text(rights::kNoUpdate));
     EXPECT_EQ(w.cds_Brincos->state(), data::DataSetState::Edit);
     EXPECT_EQ(w.cds_Brincos->fieldByName(QStringLiteral("NUMERO_BRINCO")).asString(), QStringLiteral("DIA-C"));
     EXPECT_FALSE(db().inTransaction());

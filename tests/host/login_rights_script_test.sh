@@ -41,6 +41,9 @@ NO_PRINTING=$(message kNoPrinting)
 PRIVILEGES=$(message kInsufficientPrivileges)
 SESSION=$(message kInvalidSessionOption)
 COMPANY=$(message kCompanyNotPermitted)
+# The read-only login's writes: on the server its role holds no write grant
+# at all, and the server gives the general refusal with its reason.
+READ_ONLY="$PRIVILEGES (permission denied"
 for m in "$NO_INSERT" "$NO_UPDATE" "$NO_DELETE" "$NO_EDITING" "$NO_REORGANISING" "$NO_PRINTING" "$PRIVILEGES" "$SESSION" "$COMPANY"; do
   [ -n "$m" ] || { echo "FAIL: a refusal text was not found in $MESSAGES"; exit 1; }
 done
@@ -174,11 +177,11 @@ attempt OPERADOR "move an animal to company 3" "refused:${COMPANY/\%1/3}" \
   "sql UPDATE $RECORD SET CODIGO_EMPRESA = 3 WHERE ID_REGISTRO_ABATE = 73"
 
 # --- the restrictions and the employee flags ---
-attempt CONSULTA "NO_UPDATE: update an animal" "refused:$NO_UPDATE|$NO_EDITING" \
+attempt CONSULTA "NO_UPDATE: update an animal" "refused:$NO_UPDATE|$NO_EDITING|$READ_ONLY" \
   "sql UPDATE $RECORD SET CRACHA = 'X' || CRACHA WHERE ID_REGISTRO_ABATE = 73"
-attempt CONSULTA "NO_INSERT: insert an anomaly" "refused:$NO_INSERT|$NO_EDITING" \
+attempt CONSULTA "NO_INSERT: insert an anomaly" "refused:$NO_INSERT|$NO_EDITING|$READ_ONLY" \
   "sql INSERT INTO ARVEN_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, BANDA, MANUAL) VALUES (999999, 73, 'HEM', 'AB', 1)"
-attempt CONSULTA "NO_DELETE: delete the anomalies" "refused:$NO_DELETE|$NO_EDITING" \
+attempt CONSULTA "NO_DELETE: delete the anomalies" "refused:$NO_DELETE|$NO_EDITING|$READ_ONLY" \
   "sql DELETE FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE ID_HISTORICO_ANOMALIA > 0"
 attempt OPERADOR "NO_DELETE: delete the anomalies" "refused:$NO_DELETE" \
   "sql DELETE FROM ARVEN_PEC.HISTORICO_ANOMALIA WHERE ID_HISTORICO_ANOMALIA > 0"
@@ -190,7 +193,7 @@ attempt OPERADOR "no reorganising flag: move an animal" "refused:$NO_REORGANISIN
   "sql UPDATE $RECORD SET SEQUENCIA_ABATE = SEQUENCIA_ABATE + 1000 WHERE ID_REGISTRO_ABATE = 73"
 attempt ESTAGIARIO "no printing flag: mark a label printed" "refused:$NO_PRINTING|$NO_EDITING" \
   "sql UPDATE $RECORD SET IMPRIMIU = 1 - NVL(IMPRIMIU, 0) WHERE ID_REGISTRO_ABATE = 76"
-attempt CONSULTA "no printing flag: mark a label printed" "refused:$NO_PRINTING|$NO_UPDATE|$NO_EDITING" \
+attempt CONSULTA "no printing flag: mark a label printed" "refused:$NO_PRINTING|$NO_UPDATE|$NO_EDITING|$READ_ONLY" \
   "sql UPDATE $RECORD SET IMPRIMIU = 1 - NVL(IMPRIMIU, 0) WHERE ID_REGISTRO_ABATE = 76"
 
 # --- what the windows do not offer ---
