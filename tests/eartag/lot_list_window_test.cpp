@@ -244,12 +244,15 @@ TEST_F(LotListTest, AnImpossibleDateIsRefusedAndTheDaySearchedStays)
 TEST_F(LotListTest, ASessionCompanyTheLoginMayNotWorkForIsNotSelected)
 {
     clock_.set(at(kYesterday, 8));
-    login(QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), 2);
-    // Company 1 has a reorganisation that day: the history must not show it
-    // for an empty box.
+    // Company 1 has a reorganisation that day (the supervisor's: the
+    // operator may not reorganise): the history must not show it for an
+    // empty box.
+    loginSupervisor();
     Global_Library->DBXConnection.execSQL(
         QStringLiteral("BEGIN ARVEN_PEC.PKG_REGISTRO_ABATE.REORGANIZA_SEQUENCIA(:D, 1); COMMIT; END;"),
         [] { data::Params p; p.add(QStringLiteral("D")).setValue(at(kYesterday)); return p; }());
+    Global_Library->DBXConnection.close();
+    login(QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"), 2);
     TF_ManutencaoBrincos& w = open();
     EXPECT_TRUE(data::isNull(w.DBLookupComboBoxEmpresa->KeyValue()));
     EXPECT_EQ(w.DBLookupComboBoxEmpresa->Text(), QString());

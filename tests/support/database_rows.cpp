@@ -70,6 +70,9 @@ DatabaseRows databaseRows(data::Connection& c)
 {
     DatabaseRows rows;
     for (const QString& t : schemaTables()) {
+        // The credentials are not readable through a login's connection (and
+        // no action of an operator changes them).
+        if (t == QLatin1String("ARVEN.LOGIN_ACCOUNT") || t == QLatin1String("ARVEN.ROLE_PASSWORD")) continue;
         data::Query q(&c);
         q.setSQL(QStringLiteral("SELECT * FROM %1").arg(t));
         QStringList lines;
