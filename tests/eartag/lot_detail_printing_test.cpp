@@ -254,9 +254,10 @@ class PrintingRefusals : public LotDetailPrintingTest, public ::testing::WithPar
 TEST_P(PrintingRefusals, StopBeforeAnythingIsPrintedOrMarked)
 {
     const RefusalCase& c = GetParam();
-    loginSupervisor();
-    for (const QString& s : c.setup) exec(s);
-    Global_Library->DBXConnection.close();
+    // The plant's owner prepares it: the employees' flags are no login's to change.
+    testing_backend::fillCopy(file_, [&c](data::Connection& owner) {
+        for (const QString& s : c.setup) owner.execSQL(s, data::Params{});
+    });
     TF_ManutencaoBrincosDetalhe& w = openDetail(40, QString::fromLatin1(c.user), QString::fromLatin1(c.password));
     tick({41, 42});
     data::TraceRecorder trace(Global_Library->DBXConnection);
