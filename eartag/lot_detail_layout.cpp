@@ -278,18 +278,34 @@ void TF_ManutencaoBrincosDetalhe::showHeader()
 
 void TF_ManutencaoBrincosDetalhe::applyPermissions()
 {
-    const bool permitido = lot_.selection.editable;
-    DTVGta->setOptionsEditing(permitido);
-    DTVGta->setOptionsDeleting(permitido);
-    cbEtiquetas->setVisible(permitido);
+    const LotSelection& s = lot_.selection;
+    const bool permitido = s.editable;
+    // Under NO_UPDATE the grid is read as without the editing flag: a typed
+    // cell would only be refused, and the marks need a row in editing.
+    const bool edits = permitido && !s.noUpdate;
+    DTVGta->setOptionsEditing(edits);
+    DTVGta->setOptionsDeleting(permitido && !s.noDelete);
+    cbEtiquetas->setVisible(edits);
     resize(permitido ? 1000 : 910, height());
-    b_AdiantaSeq->setVisible(permitido && lot_.selection.mayReorganize);
-    b_RetardaSeq->setVisible(permitido && lot_.selection.mayReorganize);
+    b_AdiantaSeq->setVisible(permitido && s.mayReorganize);
+    b_RetardaSeq->setVisible(permitido && s.mayReorganize);
     for (QWidget* b : {static_cast<QWidget*>(b_Imprime), static_cast<QWidget*>(b_Exclui),
                        static_cast<QWidget*>(b_adicionaAnomalia), static_cast<QWidget*>(b_excluiAnomalia),
                        static_cast<QWidget*>(SpeedButton1)})
         b->setVisible(permitido);
-    ds_Brincos->setAutoEdit(permitido);
+    // The session's restrictions on top of the employee flags: what the
+    // server would refuse stays shown but disabled, as the base forms do
+    // with their B_Novo and B_Exclui. Printing writes the print marks.
+    b_Exclui->setEnabled(!s.noDelete);
+    b_Imprime->setEnabled(!s.noUpdate);
+    b_AdiantaSeq->setEnabled(!s.noUpdate);
+    b_RetardaSeq->setEnabled(!s.noUpdate);
+    b_adicionaAnomalia->setEnabled(!s.noInsert);
+    b_excluiAnomalia->setEnabled(!s.noDelete);
+    btnInserirOcorrencias->setEnabled(!s.noInsert);
+    btnExcluirOcorrencias->setEnabled(!s.noDelete);
+    btnSalvarOcorrencia->setEnabled(!(s.noInsert && s.noUpdate));
+    ds_Brincos->setAutoEdit(edits);
 }
 
 }  // namespace arven

@@ -62,6 +62,9 @@ LotSelection TF_ManutencaoBrincos::lotSelection() const
     s.editable = Permitido;
     s.mayPrint = PermiteImprimir();
     s.mayReorganize = PermiteReorganizar();
+    s.noInsert = NO_Insert();
+    s.noUpdate = NO_Update();
+    s.noDelete = NO_Delete();
     // Read by position: the company box keeps the list's cursor on its choice.
     if (cds_Empresa->active()) {
         const int code = cds_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).index();
@@ -115,7 +118,10 @@ void TF_ManutencaoBrincos::B_LocalizaClick()
     q.paramByName(QStringLiteral("EMPRESA")).setValue(selectedCompany());
     q.paramByName(QStringLiteral("DATA_ABATE")).setValue(dateParam(cxDateEditDataAbate->Date()));
     q.open();
-    b_DesfazerReorganizacao->setEnabled(!q.eof() && q.fieldByName(QStringLiteral("POSSUI_REORGANIZACAO")).asFloat() == 1);
+    // Reorganising and undoing rewrite the day's records: not under NO_UPDATE.
+    b_Reorganizar->setEnabled(!NO_Update());
+    b_DesfazerReorganizacao->setEnabled(!NO_Update() && !q.eof()
+                                        && q.fieldByName(QStringLiteral("POSSUI_REORGANIZACAO")).asFloat() == 1);
 }
 
 void TF_ManutencaoBrincos::cxDateEditDataAbateExit()

@@ -25,6 +25,11 @@ struct LotSelection {
     bool editable = false;       // the list's Permitido (VISUALIZA_RASTREABILIDADE = 1)
     bool mayPrint = false;       // PERMITE_IMP_ETQ_MAN_BRINCO <> 0
     bool mayReorganize = false;  // PERMITE_REORGANIZAR_SEQ_ABATE = 1
+    // The session's restrictions, as the list read them (GET_NO_*): the
+    // server refuses those statements; the windows offer none of them.
+    bool noInsert = false;
+    bool noUpdate = false;
+    bool noDelete = false;
     // The companies the login may work for (the list's company box), as
     // numbers; empty before the list opened its companies.
     QList<double> permittedCompanies;
