@@ -203,7 +203,10 @@ BEGIN
     EXECUTE format('REVOKE ALL ON ALL SEQUENCES IN SCHEMA %I FROM PUBLIC, arven_user, arven_read', r.nspname);
     EXECUTE format('GRANT USAGE ON SCHEMA %I TO arven_user, arven_read', r.nspname);
     EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA %I TO arven_user, arven_read', r.nspname);
-    EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO arven_user', r.nspname);
+    -- A read-only login draws numbers too: a window takes a new row's key
+    -- when the row opens, and the refusal should be the table's, not a
+    -- sequence said not to exist. A number drawn and not used is harmless.
+    EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO arven_user, arven_read', r.nspname);
     EXECUTE format('GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %I TO arven_user, arven_read', r.nspname);
   END LOOP;
   -- The credentials of the role password: the owner's alone.

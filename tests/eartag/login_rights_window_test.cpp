@@ -222,26 +222,36 @@ TEST_F(LoginRights, NoInsertRefusesAnAnomalyAndAnOccurrence)
     const auto before = plantRows();
     // Each typed and saved as the operator would: the row's number is drawn
     // when the row opens, the row written when it is saved.
+    // On the server a read-only login's role holds no write grant at all:
+    // the general refusal, with the server's reason.
+    const bool server = testing_backend::engineUnderTest() == testing_backend::Backend::Postgres;
+    const auto expectRefusal = [&](const QString& refusal) {
+        if (server)
+            EXPECT_TRUE(refusal.startsWith(text(rights::kInsufficientPrivileges) + QStringLiteral(" (permission denied")))
+                << refusal.toStdString();
+        else
+            EXPECT_EQ(refusal, text(rights::kNoInsert));
+    };
     data::ClientDataSet& tab = *w.cds_HistoricoAnomalia;
-    EXPECT_EQ(refusalOf([&] {
-                  tab.append();
-                  tab.fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
-                  tab.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
-                  tab.post();
-              }),
-              text(rights::kNoInsert));
+    expectRefusal(refusalOf([&] {
+        tab.append();
+        tab.fieldByName(QStringLiteral("PONTO_CONTROLE")).setValue(QStringLiteral("CUR"));
+        tab.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setValue(QStringLiteral("TODOS"));
+        tab.post();
+    }));
     if (tab.state() != data::DataSetState::Browse) tab.cancel();
 
     data::ClientDataSet& oc = *w.cds_OcorrenciaQualidade;
     dialogs.expectAny();
-    EXPECT_EQ(shownBy([&] {
-                  oc.append();
-                  oc.fieldByName(QStringLiteral("ID_REGISTRO_ABATE_OCORRENCIA")).setValue(900);
-                  oc.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).setValue(1);
-                  oc.fieldByName(QStringLiteral("BANDA")).setValue(QStringLiteral("A"));
-                  w.btnSalvarOcorrencia->OnClick();
-              }),
-              QStringList{text(rights::kNoInsert)});
+    const QStringList shown = shownBy([&] {
+        oc.append();
+        oc.fieldByName(QStringLiteral("ID_REGISTRO_ABATE_OCORRENCIA")).setValue(900);
+        oc.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).setValue(1);
+        oc.fieldByName(QStringLiteral("BANDA")).setValue(QStringLiteral("A"));
+        w.btnSalvarOcorrencia->OnClick();
+    });
+    ASSERT_EQ(shown.size(), 1);
+    expectRefusal(shown.front());
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(rowDifferences(before, plantRows()), QString());
 }

@@ -80,7 +80,12 @@ protected:
         LotListTest::TearDown();
     }
 
-    void exec(const QString& sql) { Global_Library->DBXConnection.execSQL(sql, data::Params{}); }
+    // A case's own set-up, written by the plant's owner: catalogues and
+    // parameters are no login's to change.
+    void exec(const QString& sql)
+    {
+        testing_backend::fillCopy(file_, [&sql](data::Connection& owner) { owner.execSQL(sql, data::Params{}); });
+    }
 
     // Logs in, opens today's lot list (its unfinished-day warning answered)
     // and the detail window of `lotId`, shown without waiting as the lot

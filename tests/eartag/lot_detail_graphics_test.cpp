@@ -9,12 +9,13 @@ using namespace arven::eartag_testing;
 TEST_F(LotDetailTest, CarregarGrfOpensThePackagesOfTheCompanysLayout)
 {
     TF_ManutencaoBrincosDetalhe& w = openDetail(40);
-    for (int id : {3, 5, 7})
-        row(Global_Library->DBXConnection, QStringLiteral("ARVEN_PCP.PACOTE_GRF"),
-            {{"ID_PACOTE_GRF", id}, {"DESCRICAO", QStringLiteral("PACOTE %1").arg(id)}});
-    for (int id : {3, 7})
-        row(Global_Library->DBXConnection, QStringLiteral("ARVEN_VEN.LAYOUT_EXP_GRF"),
-            {{"ID_LAYOUT_EXP", 1}, {"ID_PACOTE_GRF", id}});
+    // The packages are the plant's owner's to write.
+    testing_backend::fillCopy(file_, [](data::Connection& owner) {
+        for (int id : {3, 5, 7})
+            row(owner, QStringLiteral("ARVEN_PCP.PACOTE_GRF"), {{"ID_PACOTE_GRF", id}, {"DESCRICAO", QStringLiteral("PACOTE %1").arg(id)}});
+        for (int id : {3, 7})
+            row(owner, QStringLiteral("ARVEN_VEN.LAYOUT_EXP_GRF"), {{"ID_LAYOUT_EXP", 1}, {"ID_PACOTE_GRF", id}});
+    });
     ui::testing::ModalHooks hooks(ui::testing::gtestReporter());
     QStringList ticks, layouts;
     hooks.on<TF_ImpressaoGRF7>([&](TF_ImpressaoGRF7& g) {

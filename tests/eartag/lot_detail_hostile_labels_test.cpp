@@ -69,13 +69,13 @@ protected:
         loginSupervisor();
         exec(QStringLiteral("UPDATE ARVEN_PEC.PARAMETROS SET LAYOUT_ETIQUETA_CLASSIFICACAO = %1 WHERE CODIGO_EMPRESA = 1")
                  .arg(layout));
-        data::Query q(&Global_Library->DBXConnection);
-        q.setSQL(QStringLiteral("UPDATE ARVEN_VEN.ENTIDADE SET NOME = :NOME WHERE ID_ENTIDADE = 900"));
-        q.paramByName(QStringLiteral("NOME")).setAsString(farmer);
-        q.execSQL();
-        q.setSQL(QStringLiteral("UPDATE ARVEN_VEN.LAYOUT_EXP SET SQL = :S WHERE ID_LAYOUT_EXP IN (9, 10)"));
-        q.paramByName(QStringLiteral("S")).setAsString(statement);
-        q.execSQL();
+        // The farmer and the layouts are the plant's owner's to write.
+        testing_backend::fillCopy(file_, [&](data::Connection& owner) {
+            owner.execSQL(QStringLiteral("UPDATE ARVEN_VEN.ENTIDADE SET NOME = :NOME WHERE ID_ENTIDADE = 900"),
+                          data::paramsOf({{"NOME", farmer}}));
+            owner.execSQL(QStringLiteral("UPDATE ARVEN_VEN.LAYOUT_EXP SET SQL = :S WHERE ID_LAYOUT_EXP IN (9, 10)"),
+                          data::paramsOf({{"S", statement}}));
+        });
         Global_Library->DBXConnection.close();
         openDetail(40);
         moveTo(41);

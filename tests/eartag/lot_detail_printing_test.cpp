@@ -588,9 +588,9 @@ TEST_P(PreviewChoicesFaults, LeaveTheSessionsListsAsTheyWere)
     const ChoicesFault& c = GetParam();
     openOn(41);
     tick({42});
-    // What the last confirmed printing left.
-    exec(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 9)"));
-    exec(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, CARACTER) VALUES (2, 'Z')"));
+    // What the last confirmed printing left, in the session's own lists.
+    Global_Library->DBXConnection.execSQL(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 9)"), data::Params{});
+    Global_Library->DBXConnection.execSQL(QStringLiteral("INSERT INTO ARVEN.CLAUSULA_IN (CHAVE, CARACTER) VALUES (2, 'Z')"), data::Params{});
     const QString lists = QStringLiteral("SELECT CHAVE, NUMERO, CARACTER FROM ARVEN.CLAUSULA_IN ORDER BY CHAVE, NUMERO, CARACTER");
     const QStringList before = rows(lists);
     data::Connection& conn = Global_Library->DBXConnection;

@@ -29,7 +29,7 @@ demo_plant() {
   else
     DB="$work/plant.db"
   fi
-  (umask 077; sed -nE 's/^[[:space:]]*\{"([A-Z_]+)", "([^"]+)"\},?$/\1=\2/p' \
+  (umask 077; sed -nE '/kTestLogins\[\]/,/^\};/s/^[[:space:]]*\{"([A-Z_]+)", "([^"]+)"\},?$/\1=\2/p' \
      "$(dirname "${BASH_SOURCE[0]}")/../support/test_logins.h" > "$work/test-logins")
   [ -s "$work/test-logins" ] || { echo "FAIL: no test logins in tests/support/test_logins.h"; exit 1; }
   "$bin/tools/arven-demo-db/arven-demo-db" "$DB" --passwords "$work/test-logins" "$@" > "$work/demo.out" || { echo "FAIL: demo build"; cat "$work/demo.out"; exit 1; }

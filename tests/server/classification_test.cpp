@@ -113,7 +113,9 @@ TEST_P(ClassificationTest, ChronologyCheckRefusesADiaOutsideTheLot)
 
 TEST_P(ClassificationTest, LayoutUseIsStampedWithTheServerClock)
 {
-    c_->execSQL(QStringLiteral("INSERT INTO ARVEN_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, ATIVO) VALUES (5, 'L', 1, 1)"));
+    testing_backend::fillCopy(path_, [](data::Connection& owner) {
+        owner.execSQL(QStringLiteral("INSERT INTO ARVEN_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, ATIVO) VALUES (5, 'L', 1, 1)"));
+    });
     c_->execSQL(QStringLiteral("BEGIN arven_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); END;"), bind({{"id_layout_exp", 5.0}}));
     EXPECT_EQ(data::valueToDateTime(value(*c_, QStringLiteral("SELECT DATA_ULTIMA_UTILIZACAO FROM ARVEN_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 5"))), now_);
     EXPECT_THROW(c_->execSQL(QStringLiteral("BEGIN arven_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); END;"),

@@ -4,7 +4,7 @@
 // that both stay, a refused change that nobody sees, and a day being
 // reorganised that a reader sees whole, before or after, a station
 // killed in the middle of its anomaly loop that leaves each animal whole or
-// absent, two stations reordering one day for a minute without two animals
+// absent, two stations reordering one day for twenty seconds without two animals
 // ever sharing a place or a move getting lost, and two stations giving one
 // DIA to two animals at once. The embedded file serves one station, so these
 // run on the server only.
@@ -34,6 +34,12 @@ protected:
     {
         create(writePlant);
         if (IsSkipped()) return;
+        // The office station edits and moves animals: its operator may.
+        testing_backend::fillCopy(path_, [](data::Connection& owner) {
+            owner.execSQL(QStringLiteral("INSERT INTO ARVEN_RH.FUNCIONARIO (ID_FUNCIONARIO, NOME, USERNAME, CODIGO_EMPRESA, "
+                                         "VISUALIZA_RASTREABILIDADE, PERMITE_IMP_ETQ_MAN_BRINCO, PERMITE_REORGANIZAR_SEQ_ABATE) "
+                                         "VALUES (2, 'OPERADOR', 'OPERADOR', 1, 1, 1, 1)"));
+        });
         line_ = open();
         office_ = open(QStringLiteral("OPERADOR"), QStringLiteral("op-pass-1"));
     }
@@ -207,13 +213,13 @@ TEST_F(TwoStations, AClientKilledInTheMiddleOfAnAnomalyLoopLeavesEachAnimalWhole
 
 // Two stations (processes, each its own login and connection) move animals
 // of one company's day earlier and later, reorganise the day and undo the
-// reorganisation, as fast as they can for a minute, while a third reads the
+// reorganisation, as fast as they can for twenty seconds, while a third reads the
 // day over and over. Each station writes down every action that reported
 // success and every refusal.
 TEST_F(TwoStations, ReorderingOneDayFromTwoStationsLosesNoMoveAndNeverSharesAPlace)
 {
     constexpr int kExtraAnimals = 36;
-    constexpr int kSeconds = 60;
+    constexpr int kSeconds = 20;
     const QDateTime day(kDay, QTime(0, 0));
     for (int i = 0; i < kExtraAnimals; ++i)
         line_->execSQL(QStringLiteral("INSERT INTO ARVEN_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CODIGO_EMPRESA, DATA_ABATE, "

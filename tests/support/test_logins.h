@@ -13,11 +13,16 @@ struct TestLogin {
     const char* password;
 };
 
+// The demo plant's logins (the shell tests read these lines).
 inline constexpr TestLogin kTestLogins[] = {
     {"SUPERVISOR", "sup-pass-1"},
     {"OPERADOR", "op-pass-1"},
     {"CONSULTA", "read-only-9"},
     {"ESTAGIARIO", "est-pass-1"},
+};
+
+// Logins of the tests' own plants that the demo plant does not have.
+inline constexpr TestLogin kOtherTestLogins[] = {
     {"OP1", "op1-pass-1"},
 };
 
@@ -25,6 +30,8 @@ inline constexpr TestLogin kTestLogins[] = {
 inline QString testPassword(const QString& username)
 {
     for (const TestLogin& l : kTestLogins)
+        if (username.compare(QLatin1String(l.username), Qt::CaseInsensitive) == 0) return QString::fromLatin1(l.password);
+    for (const TestLogin& l : kOtherTestLogins)
         if (username.compare(QLatin1String(l.username), Qt::CaseInsensitive) == 0) return QString::fromLatin1(l.password);
     return {};
 }
