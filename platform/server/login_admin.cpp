@@ -5,6 +5,7 @@
 #include "platform/pg/pg_driver.h"
 #include "platform/server/login_roles.h"
 #include "platform/server/password_hash.h"
+#include "platform/server/trace_suspended.h"
 #include "platform/sqlite/sqlite_driver.h"
 
 #include <QFileInfo>
@@ -32,17 +33,7 @@ void inOneTransaction(data::Connection& plant, Change&& change)
     }
 }
 
-// Password hashes and new passwords travel as bound values: keep them out
-// of whatever trace the caller has installed.
-class TraceSuspended {
-public:
-    explicit TraceSuspended(data::Connection& c) : c_(c), previous_(c.setTraceHook({})) {}
-    ~TraceSuspended() { c_.setTraceHook(std::move(previous_)); }
-
-private:
-    data::Connection& c_;
-    data::TraceHook previous_;
-};
+using detail::TraceSuspended;
 
 std::vector<std::vector<QVariant>> fetchAll(data::Connection& c, const QString& sql, const data::Params& params = {})
 {

@@ -4,27 +4,14 @@
 #include "platform/pg/pg_driver.h"
 #include "platform/server/login_roles.h"
 #include "platform/server/password_hash.h"
+#include "platform/server/trace_suspended.h"
 #include "platform/sqlite/sqlite_driver.h"
 
 #include <QFileInfo>
 
 namespace arven::server {
 
-namespace {
-
-// Hashes are bound values: keep them out of whatever trace the caller has
-// installed on the connection.
-class TraceSuspended {
-public:
-    explicit TraceSuspended(data::Connection& c) : c_(c), previous_(c.setTraceHook({})) {}
-    ~TraceSuspended() { c_.setTraceHook(std::move(previous_)); }
-
-private:
-    data::Connection& c_;
-    data::TraceHook previous_;
-};
-
-}  // namespace
+using detail::TraceSuspended;
 
 void createSchema(data::Connection& connection)
 {
