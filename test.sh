@@ -10,6 +10,9 @@ if [ "${ARVEN_SANITIZE:-0}" = "1" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARVEN_SANITIZE=ON -DARVEN_BENCH=OFF >/dev/null
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # The sanitizers look for memory faults, which three kills of the host show
+  # as well as the normal run's six; the CI's time goes further that way.
+  export ARVEN_CRASH_ROUNDS=3
 else
   BUILD=build
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

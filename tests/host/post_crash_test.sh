@@ -6,10 +6,10 @@
 # post touches are exactly those of one whole post or of the other, never a
 # mix, and the file stays sound.
 # With ARVEN_TEST_ENGINE=postgres the plant is on the tests' PostgreSQL cluster.
-# Usage: post_crash_test.sh BIN [ROUNDS]
+# Usage: post_crash_test.sh BIN [ROUNDS] (default $ARVEN_CRASH_ROUNDS, else 6)
 set -uo pipefail
 BIN=$1
-ROUNDS=${2:-6}
+ROUNDS=${2:-${ARVEN_CRASH_ROUNDS:-6}}
 work=$(mktemp -d)
 host_pid=
 source "$(dirname "$0")/demo_plant.sh"
